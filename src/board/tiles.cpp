@@ -1,0 +1,53 @@
+#include "board/tiles.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+// One string per pixel row, one letter per pixel, left to right.
+constexpr std::array<std::array<std::string_view, TileSize>, 3> TileRows{{
+    {"WLLLLLLW", "LMMMMMMD", "LMMMMMMD", "LMMMMMMD", "LMMMMMMD", "LMMMMMMD", "LMMMMMMD", "WDDDDDDW"},
+    {"WLLLLLLW", "LKKMMKKD", "LKGKKGKD", "LMKGGKMD", "LMKGGKMD", "LKGKKGKD", "LKKMMKKD", "WDDDDDDW"},
+    {"WLLLLLLW", "LMKKKKMD", "LKRRRRKD", "LKRRRRKD", "LKRRRRKD", "LKRRRRKD", "LMKKKKMD", "WDDDDDDW"},
+}};
+
+constexpr QRgb LetterColour(char letter)
+{
+    switch (letter) {
+    case 'W': return qRgb(252, 254, 252);
+    case 'L': return qRgb(236, 234, 236);
+    case 'M': return qRgb(212, 210, 212);
+    case 'D': return qRgb(180, 182, 180);
+    case 'K': return qRgb(4, 2, 4);
+    case 'G': return qRgb(4, 254, 4);
+    case 'R': return qRgb(252, 2, 4);
+    }
+    return qRgb(0, 0, 0);
+}
+
+} // namespace
+
+QRgb TilePixel(Tile tile, int column, int row)
+{
+    return LetterColour(TileRows[std::size_t(tile)][std::size_t(row)][std::size_t(column)]);
+}
+
+QImage MakeTileImage(Tile tile)
+{
+    QImage image(TileSize, TileSize, QImage::Format_RGB32);
+    for (int row = 0; row < TileSize; ++row)
+        for (int column = 0; column < TileSize; ++column)
+            image.setPixel(column, row, TilePixel(tile, column, row));
+    return image;
+}
+
+bool TileForValue(CellValue value, Tile& tile)
+{
+    switch (value) {
+    case EmptyCell: tile = Tile::Empty; return true;
+    case OwnStone: tile = Tile::Own; return true;
+    case OpponentStone: tile = Tile::Opponent; return true;
+    }
+    return false;
+}

@@ -1,0 +1,79 @@
+#include "effects/animation_file.h"
+#include "window/main_window.h"
+#include "window/nested_events.h"
+#include "window/picture_box.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr auto FramePeriod = std::chrono::duration<float>(0.025f);
+
+QByteArray readOrCreate(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
+        return {};
+    // Nothing past the header and frames 0 to 254 is ever used.
+    return file.read(1 + qint64(AnimationFrameSlots - 1) * CellCount);
+}
+
+} // namespace
+
+void MainWindow::tmrStartTimer()
+{
+    tmrStart->stop();
+    PlayAnimation(QStringLiteral("start.flm"));
+}
+
+void MainWindow::PlayAnimation(const QString& fileName)
+{
+    NestedEvents nested(*this);
+    state.stopAnimation = false;
+    state.animLastFrame = ParseAnimation(readOrCreate(state.appPath + fileName), state.frames);
+    state.animFrame = 0;
+    for (;;) {
+        const auto frameStart = SteadyClock::now();
+        ProcessPendingEvents();
+        // The counter lives in the game state, so a play started from inside
+        // this one's events moves it too; it wraps from 255 to 0.
+        state.animFrame = std::uint8_t(state.animFrame + 1);
+        if (int(state.animFrame) == int(state.animLastFrame) + 1)
+            return;
+        ShowFrame(state.animFrame);
+        if (state.unloading) {
+            UnloadWhenSafe();
+            return;
+        }
+        if (state.stopAnimation) {
+            ClearBoard();
+            state.stopAnimation = false;
+            return;
+        }
+        const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
+        if (windowOptions.frameWait == FrameWait::Sleep)
+            std::this_thread::sleep_until(deadline);
+        else
+            while (SteadyClock::now() < deadline) {
+            }
+    }
+}
+
+void MainWindow::ShowFrame(std::uint8_t frame)
+{
+    pctBild->Clear();
+    const auto& cells = state.frames[frame];
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y) {
+            const CellValue value = cells[std::size_t(x * BoardSize + y)];
+            state.board(x, y) = value;
+            DrawCell(std::uint8_t(x), std::uint8_t(y), value);
+        }
+    pctBild->Refresh();
+    if (windowOptions.frameShown)
+        windowOptions.frameShown(frame);
+}

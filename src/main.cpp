@@ -1,0 +1,12 @@
+#include "window/main_window.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("plintra"));
+    auto* window = new MainWindow();
+    window->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The one game connection of a window, in one of three roles at a time:
+// listener, outgoing connection or accepted connection.
+//
+// It behaves the way the game's handlers expect, which is not quite how Qt's
+// sockets do: a local Close() raises no event of its own; the partner closing
+// is one closed() and never error(); connected(), closed() and error() always
+// arrive from the event loop, never from inside one of this class's calls;
+// SendData() puts the bytes on the wire at once.
+class GameSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit GameSocket(QObject* parent);
+    ~GameSocket() override;
+
+    // Stops listening, cancels a connect under way or ends the connection. A
+    // partner announced by connectionRequest() can still be accepted after it.
+    void Close();
+    // Listens on every local address, IPv4 and IPv6. False when it cannot.
+    bool Listen(quint16 port);
+    // Takes the connection that connectionRequest() announced; listening ends.
+    void Accept();
+    // Connects out to a host name, an IPv4 or an IPv6 address.
+    void Connect(const QString& host, quint16 port);
+    bool IsConnected() const;
+    void SendData(const QByteArray& bytes);
+    QByteArray GetData();
+
+signals:
+    void connectionRequest();
+    void connected();
+    void dataArrival();
+    void closed();
+    void error();
+
+private:
+    void adoptConnection(QTcpSocket* socket);
+    void dropConnection();
+    void dropRequest();
+    void takePendingConnection();
+    void onSocketError();
+    void onSocketDisconnected();
+    void raiseLater(void (GameSocket::*signal)());
+
+    QTcpServer* server = nullptr;
+    QTcpSocket* socket = nullptr;
+    QTcpSocket* request = nullptr;
+    // Counts the connections; an event raised for an earlier one is dropped.
+    quint64 generation = 0;
+    bool ended = false;
+};

@@ -1,0 +1,20 @@
+#include "settings/settings_file.h"
+#include "window/main_window.h"
+
+void MainWindow::LoadSettings()
+{
+    const std::optional<QByteArray> bytes = ReadSettingsFile(state.appPath + QLatin1String(SettingsFileName));
+    if (!bytes)
+        return;
+    const SettingsValues values = ParseSettings(*bytes);
+    if (values.playerName)
+        state.playerName = *values.playerName;
+    if (values.peerAddress)
+        state.peerAddress = *values.peerAddress;
+}
+
+void MainWindow::SaveSettings()
+{
+    WriteSettingsFile(state.appPath + QLatin1String(SettingsFileName),
+                      FormatSettings(state.playerName, state.peerAddress));
+}

@@ -1,0 +1,260 @@
+#include "window/main_window.h"
+
+#include "net/game_socket.h"
+#include "version.h"
+#include "window/fonts.h"
+#include "window/log_view.h"
+#include "window/nested_events.h"
+#include "window/picture_box.h"
+#include "window/window_icon.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr QSize ClientSize(422, 276);
+constexpr auto StartDelay = 50ms;
+constexpr auto BlinkInterval = 200ms;
+constexpr auto HighlightInterval = 200ms;
+const QColor FrameColour(255, 128, 128);
+
+template <typename Widget>
+Widget* place(Widget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+} // namespace
+
+
+MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWindow)
+    : windowOptions(std::move(options))
+    , role(role)
+    , startupWindow(startupWindow)
+    , tiles{MakeTileImage(Tile::Empty), MakeTileImage(Tile::Own), MakeTileImage(Tile::Opponent)}
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Plintra"));
+    setWindowIcon(MakeWindowIcon());
+    setFixedSize(ClientSize);
+    setFont(WindowFont());
+    createControls();
+    Load();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createControls()
+{
+    pctContainer = place(new QWidget(this), 4, 4, 258, 258);
+    pctContainer->setAutoFillBackground(true);
+    QPalette framePalette = pctContainer->palette();
+    framePalette.setColor(QPalette::Window, FrameColour);
+    pctContainer->setPalette(framePalette);
+    pctContainer->setFont(BoardFont());
+
+    pctBild = new PictureBox(QSize(BoardPixels, BoardPixels), false, pctContainer);
+    pctBild->move(1, 1);
+    pctBild->setCursor(Qt::CrossCursor);
+    connect(pctBild, &PictureBox::mouseDown, this, &MainWindow::pctBildMouseDown);
+
+    txtOutput = place(new LogView(this), 264, 4, 157, 243);
+    connect(txtOutput, &LogView::focusLost, this, [this] {
+        if (isVisible())
+            txtInput->setFocus();
+    });
+
+    pctMeny = new PictureBox(QSize(31, 12), true, this);
+    pctMeny->move(264, 248);
+    connect(pctMeny, &PictureBox::clicked, this, &MainWindow::pctMenyClick);
+
+    txtInput = place(new QLineEdit(this), 298, 248, 123, 14);
+    txtInput->installEventFilter(this);
+
+    lblStatus = place(new QLabel(this), 4, 262, 285, 13);
+    lblStatus->setTextFormat(Qt::PlainText);
+    lblOwner = place(new QLabel(QStringLiteral("© 2026 Plintra"), this), 314, 262, 107, 13);
+    lblOwner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Clicks on the board or the menu button leave the keyboard on the input line.
+    for (QWidget* widget : {static_cast<QWidget*>(pctBild), static_cast<QWidget*>(pctMeny)}) {
+        widget->setFocusPolicy(Qt::ClickFocus);
+        widget->setFocusProxy(txtInput);
+    }
+    setFocusPolicy(Qt::ClickFocus);
+    txtInput->setFocus();
+
+    mnuMeny = new QMenu(QStringLiteral("Meny"), this);
+    mnuConnect = mnuMeny->addAction(QStringLiteral("&Anslut"), this, &MainWindow::mnuConnectClick);
+    mnuMeny->addSeparator();
+    mnuAbout = mnuMeny->addAction(QStringLiteral("Om..."), this, &MainWindow::mnuAboutClick);
+    mnuMeny->addSeparator();
+    mnuDisconnect = mnuMeny->addAction(QStringLiteral("Koppla ner"), this, &MainWindow::mnuDisconnectClick);
+
+    tmrStart = new QTimer(this);
+    tmrStart->setInterval(StartDelay);
+    connect(tmrStart, &QTimer::timeout, this, &MainWindow::tmrStartTimer);
+    tmrBlink = new QTimer(this);
+    tmrBlink->setInterval(BlinkInterval);
+    connect(tmrBlink, &QTimer::timeout, this, &MainWindow::tmrBlinkTimer);
+    tmrBsenast = new QTimer(this);
+    tmrBsenast->setInterval(HighlightInterval);
+    connect(tmrBsenast, &QTimer::timeout, this, &MainWindow::tmrBsenastTimer);
+
+    sckUser = new GameSocket(this);
+    connect(sckUser, &GameSocket::connectionRequest, this, &MainWindow::sckUserConnectionRequest);
+    connect(sckUser, &GameSocket::connected, this, &MainWindow::sckUserConnect);
+    connect(sckUser, &GameSocket::dataArrival, this, &MainWindow::sckUserDataArrival);
+    connect(sckUser, &GameSocket::closed, this, &MainWindow::sckUserClose);
+    connect(sckUser, &GameSocket::error, this, &MainWindow::sckUserError);
+}
+
+void MainWindow::Load()
+{
+    CentreOnScreen();
+    QString folder = windowOptions.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                           : windowOptions.programFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    state.appPath = folder;
+    ClearBoard();
+    DrawMenuButton();
+    AppendLog(QStringLiteral("plintra v.%1.%2.%3")
+                  .arg(PlintraVersionMajor)
+                  .arg(PlintraVersionMinor)
+                  .arg(PlintraVersionPatch));
+    AppendLog(QStringLiteral("Skriv in ditt namn"));
+    AppendLog(QStringLiteral("genom att skriva:"));
+    AppendLog(QStringLiteral("/namn [dittnamn]"));
+    LoadSettings();
+    StartListening();
+    tmrStart->start();
+}
+
+void MainWindow::CentreOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame's size is known only once the window manager has framed the
+    // window; centre again with it, once.
+    if (!centredAfterShow) {
+        centredAfterShow = true;
+        QTimer::singleShot(0, this, [this] {
+            if (frameGeometry().size() != size())
+                CentreOnScreen();
+        });
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    state.unloading = true;
+    if (connectDialog)
+        connectDialog->reject();
+    if (nestedEventDepth > 0) {
+        // A handler of this window is still running events inside itself; the
+        // window ends once it has returned.
+        closeDeferred = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void MainWindow::UnloadWhenSafe()
+{
+    if (nestedEventDepth > 0)
+        closeDeferred = true;
+    else
+        close();
+}
+
+void MainWindow::ProcessPendingEvents()
+{
+    NestedEvents nested(*this);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Only the window's own background opens a further window, never a control.
+    if (childAt(event->position().toPoint()) != nullptr)
+        return;
+    auto* further = new MainWindow(windowOptions, Role::Further, windowOpenedAtStartup());
+    further->show();
+}
+
+void MainWindow::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    txtInput->setFocus();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtInput && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            txtInputEnter();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+MainWindow* MainWindow::windowOpenedAtStartup()
+{
+    return role == Role::Startup ? this : startupWindow.data();
+}
+
+void MainWindow::AppendLog(const QString& text)
+{
+    txtOutput->appendLine(text);
+}
+
+QString MainWindow::logText() const
+{
+    return txtOutput->text();
+}
+
+void MainWindow::SetStatus(const QString& text)
+{
+    lblStatus->setText(text);
+}
+
+void MainWindow::DrawMenuButton()
+{
+    pctMeny->Clear();
+    pctMeny->WriteText(QPoint(2, -1), QStringLiteral("Meny"));
+    pctMeny->Refresh();
+}
+
+void MainWindow::pctMenyClick()
+{
+    mnuMeny->popup(pctMeny->mapToGlobal(QPoint(0, 0)));
+}

@@ -1,0 +1,68 @@
+#include "window/picture_box.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstring>
+
+PictureBox::PictureBox(QSize innerSize, bool border, QWidget* parent)
+    : QWidget(parent)
+    , image(innerSize, QImage::Format_RGB32)
+    , hasBorder(border)
+{
+    const int frame = border ? 2 : 0;
+    setFixedSize(innerSize.width() + frame, innerSize.height() + frame);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Clear();
+}
+
+void PictureBox::Clear()
+{
+    image.fill(palette().color(QPalette::Base));
+}
+
+void PictureBox::WriteText(QPoint topLeft, const QString& text)
+{
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(QRect(topLeft, image.size()), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void PictureBox::CopyTile(const QImage& tile, int left, int top)
+{
+    // Tiles are always copied whole and on the image; a row copy is all it takes.
+    const int bytesPerRow = tile.width() * 4;
+    for (int row = 0; row < tile.height(); ++row)
+        std::memcpy(image.scanLine(top + row) + left * 4, tile.constScanLine(row), std::size_t(bytesPerRow));
+}
+
+void PictureBox::Refresh()
+{
+    repaint();
+}
+
+void PictureBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const int inset = hasBorder ? 1 : 0;
+    if (hasBorder) {
+        painter.setPen(palette().color(QPalette::Dark));
+        painter.drawRect(0, 0, width() - 1, height() - 1);
+    }
+    painter.drawImage(QRect(QPoint(inset, inset), image.size()), image);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* event)
+{
+    const int inset = hasBorder ? 1 : 0;
+    const QPoint pixel = event->position().toPoint() - QPoint(inset, inset);
+    emit mouseDown(event->button(), pixel);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+// The program's icon, drawn from the board's tiles: 2 x 2 cells at 16 pixels
+// and 4 x 4 cells at 32 pixels.
+QImage MakeIconImage(int pixels);
+QIcon MakeWindowIcon();
