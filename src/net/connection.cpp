@@ -38,6 +38,8 @@ void MainWindow::mnuConnectClick()
     connectDialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Anslut"));
     dialog->setLabelText(QStringLiteral("Skriv in ett IP att ansluta till:"));
+    dialog->setOkButtonText(QStringLiteral("OK"));
+    dialog->setCancelButtonText(QStringLiteral("Avbryt"));
     dialog->setTextValue(state.peerAddress.isEmpty() ? QString::fromLatin1(DefaultPeerHost) : state.peerAddress);
     int result = QDialog::Rejected;
     {
