@@ -85,7 +85,12 @@ void MainWindow::sckUserConnect()
 
 void MainWindow::sckUserDataArrival()
 {
-    for (const QByteArray& message : receiver.Feed(sckUser->GetData()))
+    ReceiveBytes(sckUser->GetData());
+}
+
+void MainWindow::ReceiveBytes(QByteArrayView bytes)
+{
+    for (const QByteArray& message : receiver.Feed(bytes))
         HandleMessage(FromWindows1252(message));
 }
 

@@ -86,6 +86,8 @@ public:
     void StartListening();
     void ConnectToPeer();
     void SendMessage(const QString& text);
+    // What one DataArrival delivers: cut into messages and handled in order.
+    void ReceiveBytes(QByteArrayView bytes);
 
     // Game protocol
     void HandleMessage(const QString& text);
