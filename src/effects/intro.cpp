@@ -13,6 +13,18 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto FramePeriod = std::chrono::duration<float>(0.025f);
 
+// Waking from a sleep takes the kernel a tenth of a millisecond or so: the
+// sleep ends that much before the deadline and the rest is spun out.
+constexpr auto WakeUpMargin = std::chrono::microseconds(100);
+
+void waitUntil(SteadyClock::time_point deadline, FrameWait wait)
+{
+    if (wait == FrameWait::Sleep)
+        std::this_thread::sleep_until(deadline - WakeUpMargin);
+    while (SteadyClock::now() < deadline) {
+    }
+}
+
 QByteArray readOrCreate(const QString& path)
 {
     QFile file(path);
@@ -35,9 +47,12 @@ void MainWindow::PlayAnimation(const QString& fileName)
     NestedEvents nested(*this);
     state.stopAnimation = false;
     state.animLastFrame = ParseAnimation(readOrCreate(state.appPath + fileName), state.frames);
+    // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
     state.animFrame = 0;
     for (;;) {
         const auto frameStart = SteadyClock::now();
+        if (windowOptions.frameStarted)
+            windowOptions.frameStarted(frameStart);
         ProcessPendingEvents();
         // The counter lives in the game state, so a play started from inside
         // this one's events moves it too; it wraps from 255 to 0.
@@ -55,11 +70,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
             return;
         }
         const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
-        if (windowOptions.frameWait == FrameWait::Sleep)
-            std::this_thread::sleep_until(deadline);
-        else
-            while (SteadyClock::now() < deadline) {
-            }
+        waitUntil(deadline, windowOptions.frameWait);
     }
 }
 

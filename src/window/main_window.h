@@ -36,6 +36,8 @@ struct WindowOptions {
     std::function<double()> random;            // uniform in [0, 1); empty: reseeded from the clock
     FrameWait frameWait = FrameWait::Sleep;
     std::function<void(std::uint8_t frame)> frameShown;
+    // The clock reading that an intro frame's 25 ms are counted from, taken before its events.
+    std::function<void(std::chrono::steady_clock::time_point)> frameStarted;
 };
 
 // The game window: owns the game state, the controls, the timers and the
