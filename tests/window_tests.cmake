@@ -1,1 +1,13 @@
-# window tests
+# window tests: the game window, the board, five in a row, the settings file
+
+plintra_add_test(window_five_in_row SOURCES window/five_in_row_test.cpp)
+plintra_add_test(window_board SOURCES window/board_test.cpp)
+plintra_add_test(window_main SOURCES window/main_window_test.cpp)
+plintra_add_test(window_settings SOURCES window/settings_test.cpp)
+
+# The program itself on an X server of its own: a copy of build/plintra in a
+# fresh folder, on the game's own port.
+plintra_add_test(window_real_window SOURCES window/real_window_test.cpp)
+target_compile_definitions(window_real_window PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
+add_dependencies(window_real_window plintra)
+set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)

@@ -17,13 +17,20 @@ LogView::LogView(QWidget* parent)
 void LogView::appendLine(const QString& line)
 {
     QTextCursor cursor(document());
+    // One edit, so that the new line is laid out once rather than twice.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    const bool empty = document()->isEmpty();
-    if (!empty)
+    if (!document()->isEmpty())
         cursor.insertBlock();
     if (!line.isEmpty())
         cursor.insertText(line);
-    setTextCursor(cursor);
+    cursor.endEditBlock();
+    // An insertion point that was at the end has moved along with the text;
+    // only a selection or a point elsewhere needs setting, which costs a
+    // round of cursor updates per line.
+    const QTextCursor current = textCursor();
+    if (current.hasSelection() || current.position() != cursor.position())
+        setTextCursor(cursor);
     ensureCursorVisible();
 }
 
