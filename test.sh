@@ -4,10 +4,16 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-# The real-window tests run under their own Xvfb and look at it with these.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick)
+# The real-window tests run under their own Xvfb and look at it with these;
+# the desktop tests check the menu entry and the AppStream file with the last two.
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure_and_build build
 say "Running the tests"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(jobs_count)")
+
+# The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+configure_and_build build-asan -DPLINTRA_SANITIZE=ON -DPLINTRA_BENCHMARKS=OFF
+say "Running the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+(sanitizer_environment && cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(jobs_count)")

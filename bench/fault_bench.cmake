@@ -1,1 +1,2 @@
-# fault benchmarks
+# fault benchmarks (port 21500)
+plintra_add_benchmark(fault_soak SOURCES fault/soak_bench.cpp LIBS Qt6::Test)

@@ -46,3 +46,12 @@ configure_and_build() {
     say "Building $dir"
     cmake --build "$dir" -j "$(jobs_count)"
 }
+
+# Run-time settings for the build with AddressSanitizer and
+# UndefinedBehaviorSanitizer: leaks count as errors, except those of system
+# libraries listed in tests/fault/lsan_suppressions.txt. Run from the top folder.
+sanitizer_environment() {
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1"
+    export LSAN_OPTIONS="suppressions=$PWD/tests/fault/lsan_suppressions.txt:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+}

@@ -1,1 +1,21 @@
-# fault tests
+# fault tests: hostile partners, lost connections, floods and crashes while saving.
+
+# A partner in a process of its own, for the tests to kill.
+add_executable(fault_peer fault/fault_peer.cpp)
+target_link_libraries(fault_peer PRIVATE Qt6::Network)
+
+add_executable(settings_saver fault/settings_saver.cpp)
+target_link_libraries(settings_saver PRIVATE plintra_logic)
+
+function(plintra_add_fault_test name)
+    plintra_add_test(${name} SOURCES fault/${name}.cpp fault/fault_fixture.h ${ARGN})
+    add_dependencies(${name} fault_peer settings_saver)
+    target_compile_definitions(${name} PRIVATE
+        FAULT_PEER_PATH="$<TARGET_FILE:fault_peer>"
+        SETTINGS_SAVER_PATH="$<TARGET_FILE:settings_saver>")
+endfunction()
+
+plintra_add_fault_test(partner_killed_test)
+plintra_add_fault_test(window_faults_test)
+plintra_add_fault_test(flood_test)
+plintra_add_fault_test(settings_crash_test)

@@ -58,7 +58,13 @@ MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWind
     Load();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A window deleted while shown is hidden by QWidget's destructor, when this
+    // object is a MainWindow no more; the log losing the focus then must not
+    // reach the handler below.
+    disconnect(txtOutput, nullptr, this, nullptr);
+}
 
 void MainWindow::createControls()
 {

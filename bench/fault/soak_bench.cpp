@@ -1,0 +1,160 @@
+// Two windows of one process play game after game over loopback, with
+// scripted moves, through the host's automatic restart. After every move the
+// two boards must agree (an own stone on one side is the partner's on the
+// other), and the process's memory must not grow from game to game.
+//
+//   fault_soak [GAMES]     (default 50; about two seconds a game)
+#include "window/main_window.h"
+#include "window/picture_box.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr quint16 SoakPort = 21500;
+constexpr int MovesToWin = 5;
+
+long residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return -1;
+}
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+// An own stone on one side is the partner's on the other.
+bool boardsAgree(const MainWindow& a, const MainWindow& b)
+{
+    for (int i = 0; i < CellCount; ++i) {
+        const CellValue mine = a.state.board.cells[std::size_t(i)];
+        const CellValue theirs = b.state.board.cells[std::size_t(i)];
+        const CellValue mirrored = mine == OwnStone ? OpponentStone : mine == OpponentStone ? OwnStone : mine;
+        if (mirrored != theirs)
+            return false;
+    }
+    return true;
+}
+
+bool boardEmpty(const MainWindow& window)
+{
+    for (const CellValue cell : window.state.board.cells)
+        if (cell != EmptyCell)
+            return false;
+    return true;
+}
+
+// The guest has taken StartInfo and exactly one side may move.
+bool gameReady(const MainWindow& host, const MainWindow& guest)
+{
+    const QString status = guest.lblStatus->text();
+    return host.state.connected && guest.state.connected && !host.tmrBlink->isActive()
+        && !guest.tmrBlink->isActive() && host.state.myTurn != guest.state.myTurn
+        && (status == QStringLiteral("Du börjar!") || status.startsWith(QStringLiteral("Väntar på att ")))
+        && boardEmpty(host) && boardEmpty(guest);
+}
+
+std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, double random)
+{
+    WindowOptions options;
+    options.port = SoakPort;
+    options.programFolder = folder.path();
+    options.random = [random] { return random; };
+    auto window = std::make_unique<MainWindow>(options);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int games = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 50;
+
+    QTemporaryDir hostFolder;
+    QTemporaryDir guestFolder;
+    auto host = openWindow(hostFolder, 0.75);
+    // The host holds the port, so the guest's own listening fails; it connects out.
+    auto guest = openWindow(guestFolder, 0.75);
+    if (!waitFor([&] { return !host->tmrStart->isActive() && !guest->tmrStart->isActive(); }))
+        return 1;
+    guest->state.peerAddress = QStringLiteral("127.0.0.1");
+    guest->ConnectToPeer();
+
+    int played = 0;
+    int disagreements = 0;
+    int moves = 0;
+    long firstGameKilobytes = 0;
+    long lastGameKilobytes = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int game = 1; game <= games; ++game) {
+        if (!waitFor([&] { return gameReady(*host, *guest); })) {
+            std::printf("game %d did not start\n", game);
+            break;
+        }
+        MainWindow* first = host->state.myTurn ? host.get() : guest.get();
+        MainWindow* second = first == host.get() ? guest.get() : host.get();
+        // A different pair of rows in each game: the first mover lays five in a row.
+        const auto row = std::uint8_t(game % 16);
+        bool decided = false;
+        for (int turn = 0; !decided && turn < 2 * MovesToWin; ++turn) {
+            MainWindow* mover = turn % 2 == 0 ? first : second;
+            MainWindow* other = mover == first ? second : first;
+            const auto x = std::uint8_t(4 + turn / 2);
+            const auto y = std::uint8_t(mover == first ? row : row + 16);
+            QTest::mouseClick(mover->pctBild, Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
+            ++moves;
+            decided = mover->tmrBlink->isActive();
+            const bool arrived = waitFor([&] {
+                return other->state.board(x, y) == OpponentStone && (decided ? other->tmrBlink->isActive() : other->state.myTurn);
+            });
+            if (!arrived || !boardsAgree(*mover, *other))
+                ++disagreements;
+        }
+        if (!decided || first->lblStatus->text() != QStringLiteral("Du har vunnit!")
+            || second->lblStatus->text() != QStringLiteral("Du har förlorat!")) {
+            std::printf("game %d was not won by its first mover\n", game);
+            ++disagreements;
+        }
+        ++played;
+        lastGameKilobytes = residentKilobytes();
+        if (game == 1)
+            firstGameKilobytes = lastGameKilobytes;
+        if (game % 10 == 0)
+            std::printf("game %d: VmRSS %ld kB\n", game, lastGameKilobytes);
+    }
+    std::printf("games played: %d, moves: %d, disagreements: %d, %.1f s\n", played, moves, disagreements,
+                clock.elapsed() / 1000.0);
+    std::printf("VmRSS after game 1: %ld kB, after game %d: %ld kB (%+ld kB)\n", firstGameKilobytes, played,
+                lastGameKilobytes, lastGameKilobytes - firstGameKilobytes);
+    return played == games && disagreements == 0 ? 0 : 1;
+}

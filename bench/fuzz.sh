@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer and runs each of them, side by
+# side, for the given time.
+#
+#   bench/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s; receiver settings animation)
+#
+# New inputs collect in build-fuzz/fuzz-work/<target>/, crash inputs in
+# build-fuzz/fuzz-crashes/<target>/ and each run's output in
+# build-fuzz/fuzz-<target>.log. A crash input worth keeping goes to
+# fuzz/regressions/<target>/, which ./test.sh replays on every run.
+# FUZZ_FORK=N runs N worker processes per target (libFuzzer's fork mode).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/common.sh
+
+seconds="${1:-600}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(receiver settings animation)
+dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+
+ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+    say "Configuring $dir"
+    CXX=clang++-14 cmake -S . -B "$dir" -DPLINTRA_FUZZ=ON -DBUILD_TESTING=OFF -DPLINTRA_BENCHMARKS=OFF >/dev/null
+fi
+say "Building $dir"
+cmake --build "$dir" -j "$(jobs_count)" --target "${targets[@]/%/_fuzz}"
+
+max_len() {
+    case "$1" in
+        animation) echo 12000 ;;  # room for a header and eleven frames
+        *) echo 4096 ;;
+    esac
+}
+
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$PWD/tests/fault/lsan_suppressions.txt"
+fork=()
+[ -z "${FUZZ_FORK:-}" ] || fork=(-fork="$FUZZ_FORK" -ignore_crashes=1)
+pids=()
+for target in "${targets[@]}"; do
+    mkdir -p "$dir/fuzz-work/$target" "$dir/fuzz-crashes/$target"
+    say "Fuzzing $target for $seconds s"
+    "$dir/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$(max_len "$target")" \
+        -print_final_stats=1 "${fork[@]}" -artifact_prefix="$dir/fuzz-crashes/$target/" \
+        "$dir/fuzz-work/$target" "fuzz/corpus/$target" >"$dir/fuzz-$target.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        status=1
+    fi
+done
+for target in "${targets[@]}"; do
+    log="$dir/fuzz-$target.log"
+    say "$target: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
+    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb' "$log" | sed 's/^/    /'
+    crashes=$(find "$dir/fuzz-crashes/$target" -type f | wc -l)
+    [ "$crashes" -eq 0 ] || say "$target: $crashes crash input(s) in $dir/fuzz-crashes/$target"
+done
+exit "$status"

@@ -1,0 +1,186 @@
+#pragma once
+
+// What the fault tests share: a partner process to kill, a window on a port
+// of its own, a probe that shows the window listens again, and clicks.
+
+#include "net/game_socket.h"
+#include "window/main_window.h"
+#include "window/picture_box.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace fault {
+
+// A partner in a process of its own (fault_peer), to be killed at will.
+class PeerProcess {
+public:
+    PeerProcess() { QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { readLines(); }); }
+    ~PeerProcess() { kill(); }
+
+    // "listen" or "connect"; waits until a listening peer listens.
+    void start(const char* mode, quint16 port)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(FAULT_PEER_PATH), {QString::fromLatin1(mode), QString::number(port)});
+        QVERIFY(process.waitForStarted(5000));
+        if (qstrcmp(mode, "listen") == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(listening, 5000);
+    }
+    void send(QByteArrayView bytes) { process.write("send " + bytes.toByteArray().toHex() + "\n"); }
+    void reset() { process.write("reset\n"); process.waitForFinished(5000); }
+    void kill()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.kill();  // SIGKILL
+        process.waitForFinished(5000);
+    }
+    bool running() const { return process.state() != QProcess::NotRunning; }
+
+    // Runs inside whatever event loop reads the peer's "connected".
+    std::function<void()> onConnected;
+
+    bool listening = false;
+    bool connected = false;
+    bool closed = false;
+    QByteArray received;  // everything read, in order
+
+private:
+    void readLines()
+    {
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line == "listening")
+                listening = true;
+            else if (line == "connected") {
+                connected = true;
+                if (onConnected)
+                    onConnected();
+            }
+            else if (line == "closed")
+                closed = true;
+            else if (line.startsWith("got "))
+                received += QByteArray::fromHex(line.sliced(4));
+        }
+    }
+
+    QProcess process;
+};
+
+inline QByteArray moveBytes(std::uint8_t x, std::uint8_t y)
+{
+    return QByteArray("5") + char(x) + char(y);
+}
+
+// The intro file: H frames after frame 0, each with one own stone moving along row 0.
+inline void writeIntro(const QString& folder, int lastFrame)
+{
+    QByteArray file(1 + 1024 * (lastFrame + 1), '\0');
+    file[0] = char(lastFrame);
+    for (int f = 1; f <= lastFrame; ++f)
+        file[1 + 1024 * f + 32 * (f % 32)] = 1;
+    QFile out(folder + QStringLiteral("/start.flm"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+}
+
+struct WindowUnderTest {
+    QTemporaryDir folder;
+    QPointer<MainWindow> window;
+    int framesShown = 0;
+    // Runs inside the intro, after each frame it shows.
+    std::function<void(int framesShown)> onFrame;
+
+    // `random` decides the host's draw: below 0.5 the guest moves first.
+    // Without intro frames, the (empty) start-up intro is over on return.
+    void open(quint16 port, double random = 0.75, int introFrames = 0)
+    {
+        QVERIFY(folder.isValid());
+        if (introFrames > 0)
+            writeIntro(folder.path(), introFrames);
+        WindowOptions options;
+        options.port = port;
+        options.programFolder = folder.path();
+        options.random = [random] { return random; };
+        options.frameShown = [this](std::uint8_t) {
+            ++framesShown;
+            if (onFrame)
+                onFrame(framesShown);
+        };
+        window = new MainWindow(options);
+        window->show();
+        if (introFrames == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(!window->tmrStart->isActive(), 5000);
+    }
+    ~WindowUnderTest()
+    {
+        if (window)
+            delete window.data();
+    }
+    MainWindow* operator->() const { return window.data(); }
+};
+
+// A left click in the middle of cell (x, y) of the window's board.
+inline void click(MainWindow* window, std::uint8_t x, std::uint8_t y)
+{
+    QTest::mouseClick(window->pctBild, Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
+}
+
+inline bool boardEmpty(const MainWindow* window)
+{
+    for (const CellValue cell : window->state.board.cells)
+        if (cell != EmptyCell)
+            return false;
+    return true;
+}
+
+// The window listens: a partner that connects is greeted with HostHello, and
+// leaves again. The window then goes back to listening.
+inline void expectListening(MainWindow* window, quint16 port)
+{
+    QTcpSocket probe;
+    // The window may still be finishing the handler that ends with listening.
+    QElapsedTimer waited;
+    waited.start();
+    while (probe.state() != QAbstractSocket::ConnectedState && waited.elapsed() < 5000) {
+        if (probe.state() == QAbstractSocket::UnconnectedState)
+            probe.connectToHost(QHostAddress::LocalHost, port);
+        QTest::qWait(10);
+    }
+    QCOMPARE(probe.state(), QAbstractSocket::ConnectedState);
+    QByteArray greeting;
+    QTRY_VERIFY_WITH_TIMEOUT((greeting += probe.readAll()).startsWith('1'), 5000);
+    QVERIFY(window->state.isHost);
+    QVERIFY(window->state.connected);
+    probe.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+}
+
+// After a lost connection: reset, and listening again. An intro played by the
+// close handler leaves its last frame on the board.
+inline void expectResetAndListening(MainWindow* window, quint16 port, bool introPlayed = false)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->logText().endsWith(QStringLiteral("\r\nEj ansluten.")), 5000);
+    QVERIFY(!window->tmrBlink->isActive());
+    QVERIFY(!window->state.isHost);
+    if (!introPlayed)
+        QVERIFY(boardEmpty(window));
+    QCOMPARE(window->lblStatus->text(), QString());
+    expectListening(window, port);
+}
+
+} // namespace fault

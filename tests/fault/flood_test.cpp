@@ -1,0 +1,280 @@
+// A partner that writes as fast as loopback allows: 100,000 chat lines, or
+// 10 MB of random bytes. The window keeps handling other events meanwhile,
+// logs what it can apply, and afterwards plays on as usual.
+//
+// A chat line has no end, so everything one read brings after a "3" is one
+// log line. A read that begins inside a line begins with no type digit and is
+// dropped whole. The chat lines here hold no digit, so each log line is a run
+// of whole lines from the stream, the last of them perhaps cut short.
+#include "fault_fixture.h"
+#include "window/log_view.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace fault;
+
+namespace {
+
+constexpr quint16 ChatFloodPort = 21300;
+constexpr quint16 RandomFloodPort = 21301;
+constexpr int ChatLines = 100'000;
+constexpr qsizetype RandomBytes = 10 * 1024 * 1024;
+constexpr int StartLogLines = 4;
+
+// "Flodare> rad " and four letters that count the line: no digit anywhere.
+QByteArray chatPayload(int line)
+{
+    QByteArray payload("Flodare> rad ");
+    for (int place = 0; place < 4; ++place) {
+        payload.insert(13, char('a' + line % 26));
+        line /= 26;
+    }
+    return payload;
+}
+
+// A plain blocking socket, so that the writing thread needs no event loop.
+class RawPartner {
+public:
+    explicit RawPartner(quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connectedOk = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPartner() { ::close(fd); }
+
+    bool write(QByteArrayView bytes) const
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += sent;
+        }
+        return true;
+    }
+
+    // Everything that has arrived so far, without waiting.
+    QByteArray readAvailable() const
+    {
+        QByteArray bytes;
+        char chunk[65536];
+        pollfd ready{fd, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                break;
+            bytes.append(chunk, count);
+        }
+        return bytes;
+    }
+
+    int fd = -1;
+    bool connectedOk = false;
+};
+
+// The window's connection, to see whether it has read everything sent.
+qint64 bytesNotYetHandled(MainWindow* window)
+{
+    qint64 waiting = 0;
+    for (QTcpSocket* socket : window->sckUser->findChildren<QTcpSocket*>()) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        int queued = 0;
+        ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued);
+        waiting += socket->bytesAvailable() + queued;
+    }
+    return waiting;
+}
+
+// The log lines after the start lines, as the window's log holds them.
+QStringList floodLogLines(MainWindow* window)
+{
+    QStringList lines = window->logText().split(QStringLiteral("\r\n"));
+    return lines.mid(StartLogLines);
+}
+
+struct FloodOutcome {
+    int clicksDuringFlood = 0;
+    int ticksDuringFlood = 0;
+    qint64 bytesWritten = 0;
+    qint64 millisecondsToHandle = 0;
+};
+
+} // namespace
+
+class FloodTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Writes `stream` from a thread of its own while a timer ticks on the
+    // window's thread and clicks the board once the first of the flood is in
+    // the log; returns once the window has handled every byte.
+    void flood(WindowUnderTest& w, RawPartner& partner, const std::vector<QByteArray>& writes, FloodOutcome& outcome)
+    {
+        std::atomic<bool> written = false;
+        QElapsedTimer clock;
+        clock.start();
+        std::thread writer([&] {
+            for (const QByteArray& bytes : writes) {
+                if (!partner.write(bytes))
+                    break;
+                outcome.bytesWritten += bytes.size();
+            }
+            written = true;
+        });
+        const auto floodGoingOn = [&] { return !written || bytesNotYetHandled(w.window) > 0; };
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!floodGoingOn())
+                return;
+            ++outcome.ticksDuringFlood;
+            if (outcome.clicksDuringFlood == 0 && w->state.myTurn) {
+                click(w.window, 0, 0);
+                ++outcome.clicksDuringFlood;
+            }
+        });
+        ticker.start();
+        while (floodGoingOn() && clock.elapsed() < 60000)
+            QTest::qWait(5);
+        outcome.millisecondsToHandle = clock.elapsed();
+        ticker.stop();
+        const bool handled = !floodGoingOn();
+        if (!handled)
+            ::shutdown(partner.fd, SHUT_RDWR);  // lets a writer stuck in send() go
+        writer.join();
+        QVERIFY2(handled, "the window did not handle the flood within a minute");
+        qint64 total = 0;
+        for (const QByteArray& bytes : writes)
+            total += bytes.size();
+        QCOMPARE(outcome.bytesWritten, total);
+    }
+
+    // After the flood: a GuestHello is answered, a chat line is logged.
+    void expectPlayOnAsUsual(WindowUnderTest& w, RawPartner& partner)
+    {
+        partner.readAvailable();
+        QVERIFY(partner.write("2Namn"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->state.opponentName, QStringLiteral("Namn"), 5000);
+        QByteArray reply;
+        QTRY_VERIFY_WITH_TIMEOUT((reply += partner.readAvailable()).startsWith('4'), 5000);
+        QCOMPARE(reply, "4" + QByteArray::number(w->state.hostStarts));
+        QVERIFY(partner.write("3Efter> hej"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("\r\nEfter> hej")), 5000);
+        QVERIFY(w->state.connected);
+    }
+
+private slots:
+    void chatFlood()
+    {
+        WindowUnderTest w;
+        w.open(ChatFloodPort, 0.75);
+        RawPartner partner(ChatFloodPort);
+        QVERIFY(partner.connectedOk);
+        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+
+        std::vector<QByteArray> writes;
+        writes.reserve(ChatLines);
+        for (int line = 0; line < ChatLines; ++line)
+            writes.push_back('3' + chatPayload(line));
+        FloodOutcome outcome;
+        flood(w, partner, writes, outcome);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The click that came in the middle of the flood was handled.
+        QCOMPARE(outcome.clicksDuringFlood, 1);
+        QCOMPARE(w->state.board(0, 0), OwnStone);
+        QVERIFY(partner.readAvailable().endsWith(moveBytes(0, 0)));
+
+        // Each log line is a run of consecutive chat lines, the last perhaps
+        // cut, and the runs follow each other in the order sent.
+        const QStringList logged = floodLogLines(w.window);
+        QVERIFY(!logged.isEmpty());
+        QVERIFY(logged.front().startsWith(QString::fromLatin1(chatPayload(0))));
+        int next = 0;  // the first line that a log line may still start with
+        int whole = 0;
+        for (const QString& logLine : logged) {
+            const QStringList pieces = logLine.split(u'3');
+            int line = next;
+            while (line < ChatLines && QString::fromLatin1(chatPayload(line)) != pieces.front()
+                   && !(pieces.size() == 1 && QString::fromLatin1(chatPayload(line)).startsWith(pieces.front())))
+                ++line;
+            QVERIFY2(line < ChatLines, qPrintable(QStringLiteral("not a run of lines in order: ") + logLine.left(80)));
+            for (qsizetype i = 0; i < pieces.size(); ++i, ++line) {
+                const QString expected = QString::fromLatin1(chatPayload(line));
+                const bool last = i + 1 == pieces.size();
+                QVERIFY2(pieces[i] == expected || (last && expected.startsWith(pieces[i])),
+                         qPrintable(QStringLiteral("line %1 logged as %2").arg(line).arg(pieces[i])));
+                whole += pieces[i] == expected ? 1 : 0;
+            }
+            next = line;
+        }
+        qInfo("%d of %d chat lines logged whole, in %lld log lines; handled in %lld ms, "
+              "%d timer ticks during the flood",
+              whole, ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
+
+        expectPlayOnAsUsual(w, partner);
+    }
+
+    void randomFlood()
+    {
+        WindowUnderTest w;
+        w.open(RandomFloodPort, 0.75);
+        RawPartner partner(RandomFloodPort);
+        QVERIFY(partner.connectedOk);
+        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+
+        std::mt19937 random(20'26);
+        std::vector<QByteArray> writes;
+        // Writes of every size, so that reads start at many places.
+        std::uniform_int_distribution<qsizetype> writeSize(1, 8192);
+        for (qsizetype at = 0, size = 0; at < RandomBytes; at += size) {
+            size = std::min(writeSize(random), RandomBytes - at);
+            QByteArray bytes(size, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = char(random());
+            writes.push_back(bytes);
+        }
+        // The window answers what it takes for a HostHello or a RestartRequest;
+        // the partner reads it away so that the window is never held up.
+        std::atomic<bool> draining = true;
+        std::thread drain([&] {
+            while (draining)
+                if (partner.readAvailable().isEmpty())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        FloodOutcome outcome;
+        flood(w, partner, writes, outcome);
+        draining = false;
+        drain.join();
+        if (QTest::currentTestFailed())
+            return;
+
+        for (const CellValue cell : w->state.board.cells)
+            QVERIFY(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
+        qInfo("10 MB handled in %lld ms, %d timer ticks during the flood, log of %d lines",
+              outcome.millisecondsToHandle, outcome.ticksDuringFlood, w->txtOutput->document()->blockCount());
+        expectPlayOnAsUsual(w, partner);
+    }
+};
+
+QTEST_MAIN(FloodTest)
+#include "flood_test.moc"

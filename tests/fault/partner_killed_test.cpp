@@ -1,0 +1,173 @@
+// The partner's process dies (SIGKILL) or resets the connection in every phase
+// of a game; the window must reset itself and listen again.
+#include "fault_fixture.h"
+
+using namespace fault;
+
+namespace {
+
+enum class Phase { BeforeHelloAsHost, BeforeHelloAsGuest, MidGame, LineFlashing, RestartAsHost, RestartAsGuest };
+enum class Ending { Killed, Reset };
+
+// One port per row, so that rows never meet an earlier row's connection.
+constexpr quint16 FirstPort = 21100;
+constexpr quint16 IntroPort = 21150;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Phase)
+Q_DECLARE_METATYPE(Ending)
+
+class PartnerKilledTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The partner connects to the window, which is host and moves first.
+    void connectAsHost(WindowUnderTest& w, PeerProcess& peer, quint16 port)
+    {
+        w.open(port, 0.75);
+        peer.start("connect", port);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && w->state.connected && w->state.isHost, 5000);
+    }
+
+    // The window connects to the partner; its own listening failed, since
+    // the partner holds the port.
+    void connectAsGuest(WindowUnderTest& w, PeerProcess& peer, quint16 port)
+    {
+        peer.start("listen", port);
+        w.open(port);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
+        w->state.peerAddress = QStringLiteral("127.0.0.1");
+        w->ConnectToPeer();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && w->state.connected && !w->state.isHost, 5000);
+    }
+
+    void playFirstMovesAsHost(WindowUnderTest& w, PeerProcess& peer)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(peer.received.startsWith('1'), 5000);
+        peer.send("2Peer");
+        QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith("41"), 5000);
+        QVERIFY(w->state.myTurn);
+        click(w.window, 3, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith(moveBytes(3, 3)), 5000);
+        peer.send(moveBytes(10, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(w->state.myTurn, 5000);
+        QCOMPARE(w->state.board(10, 10), OpponentStone);
+    }
+
+    // The partner lays five in a column; the window has lost and flashes the line.
+    void loseGame(WindowUnderTest& w, PeerProcess& peer)
+    {
+        for (std::uint8_t y = 0; y < 5; ++y)
+            peer.send(moveBytes(20, y));
+        QTRY_VERIFY_WITH_TIMEOUT(w->lblStatus->text() == QStringLiteral("Du har förlorat!"), 5000);
+        QVERIFY(w->tmrBlink->isActive());
+    }
+
+    void reachPhase(Phase phase, WindowUnderTest& w, PeerProcess& peer, quint16 port)
+    {
+        switch (phase) {
+        case Phase::BeforeHelloAsHost:
+            connectAsHost(w, peer, port);
+            break;
+        case Phase::BeforeHelloAsGuest:
+            connectAsGuest(w, peer, port);
+            break;
+        case Phase::MidGame:
+            connectAsHost(w, peer, port);
+            playFirstMovesAsHost(w, peer);
+            break;
+        case Phase::LineFlashing:
+            connectAsHost(w, peer, port);
+            playFirstMovesAsHost(w, peer);
+            loseGame(w, peer);
+            break;
+        case Phase::RestartAsHost:
+            connectAsHost(w, peer, port);
+            playFirstMovesAsHost(w, peer);
+            loseGame(w, peer);
+            // Nine blink ticks later the window asks for the next game.
+            QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith('6'), 5000);
+            break;
+        case Phase::RestartAsGuest:
+            connectAsGuest(w, peer, port);
+            peer.send("1Peer");
+            QTRY_VERIFY_WITH_TIMEOUT(peer.received == "2", 5000);
+            peer.send("40");
+            QTRY_VERIFY_WITH_TIMEOUT(w->state.myTurn, 5000);
+            loseGame(w, peer);
+            peer.send("6");
+            QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith('7'), 5000);
+            QVERIFY(boardEmpty(w.window));
+            break;
+        }
+    }
+
+private slots:
+    void partnerLost_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<quint16>("port");
+        const std::pair<const char*, Phase> phases[] = {
+            {"before the first hello, as host", Phase::BeforeHelloAsHost},
+            {"before the first hello, as guest", Phase::BeforeHelloAsGuest},
+            {"mid-game", Phase::MidGame},
+            {"while the line flashes", Phase::LineFlashing},
+            {"restart handshake, as host", Phase::RestartAsHost},
+            {"restart handshake, as guest", Phase::RestartAsGuest},
+        };
+        quint16 port = FirstPort;
+        for (const auto& [name, phase] : phases) {
+            QTest::addRow("killed %s", name) << phase << Ending::Killed << port++;
+            QTest::addRow("reset %s", name) << phase << Ending::Reset << port++;
+        }
+    }
+
+    void partnerLost()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(Ending, ending);
+        QFETCH(quint16, port);
+        WindowUnderTest w;
+        PeerProcess peer;
+        reachPhase(phase, w, peer, port);
+        if (QTest::currentTestFailed())
+            return;
+
+        if (ending == Ending::Killed)
+            peer.kill();
+        else
+            peer.reset();
+        QVERIFY(!peer.running());
+
+        expectResetAndListening(w.window, port);
+    }
+
+    // The partner connects while the start-up intro plays, and is killed at
+    // once, from inside the intro's own event processing. The window's close
+    // handler then plays the intro inside the start-up one, which afterwards
+    // runs on through the empty frames to the wrap.
+    void partnerKilledDuringIntro()
+    {
+        constexpr int IntroFrames = 20;
+        WindowUnderTest w;
+        PeerProcess peer;
+        int framesAtConnect = -1;
+        peer.onConnected = [&] {
+            framesAtConnect = w.framesShown;
+            peer.kill();
+        };
+        w.onFrame = [&](int framesShown) {
+            if (framesShown == 3)
+                peer.start("connect", IntroPort);
+        };
+        w.open(IntroPort, 0.75, IntroFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(framesAtConnect >= 0 && !peer.running(), 10000);
+        QVERIFY2(framesAtConnect >= 3 && framesAtConnect < IntroFrames, QByteArray::number(framesAtConnect));
+        expectResetAndListening(w.window, IntroPort, true);
+    }
+};
+
+QTEST_MAIN(PartnerKilledTest)
+#include "partner_killed_test.moc"

@@ -1,0 +1,167 @@
+// Faults around one window: a name that does not resolve, a port that is
+// taken, the window closed while one of its handlers runs events inside
+// itself, and two windows of one process in games of their own.
+#include "fault_fixture.h"
+
+#include <QInputDialog>
+#include <QTcpServer>
+
+using namespace fault;
+
+namespace {
+
+constexpr quint16 UnresolvablePort = 21200;
+constexpr quint16 TakenPort = 21201;
+constexpr quint16 ConnectBoxPort = 21202;
+constexpr quint16 IntroPort = 21203;
+constexpr quint16 FirstWindowPort = 21210;
+constexpr quint16 SecondWindowPort = 21211;
+
+QByteArray settingsFile(const WindowUnderTest& w)
+{
+    QFile file(w.folder.filePath(QStringLiteral("config.cfg")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class WindowFaultsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectToUnresolvableName()
+    {
+        WindowUnderTest w;
+        w.open(UnresolvablePort);
+        w->state.peerAddress = QStringLiteral("nonexistent.invalid");
+        w->ConnectToPeer();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->logText().endsWith(QStringLiteral("\r\nAnsluter: nonexistent.invalid...\r\nEj ansluten.")), 10000);
+        QVERIFY(!w->windowTitle().startsWith(QStringLiteral("Err")));
+        expectResetAndListening(w.window, UnresolvablePort);
+    }
+
+    // Another program holds the port: the caption says so, and the window can
+    // still connect out, over and over.
+    void portAlreadyTaken()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::Any, TakenPort));
+        WindowUnderTest w;
+        w.open(TakenPort);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            w->state.peerAddress = QStringLiteral("127.0.0.1");
+            w->ConnectToPeer();
+            QTRY_VERIFY_WITH_TIMEOUT(holder.hasPendingConnections(), 5000);
+            std::unique_ptr<QTcpSocket> partner(holder.nextPendingConnection());
+            QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && !w->state.isHost, 5000);
+            partner->write("1Holder");
+            QByteArray reply;
+            QTRY_VERIFY_WITH_TIMEOUT((reply += partner->readAll()) == "2", 5000);
+            QCOMPARE(w->state.opponentName, QStringLiteral("Holder"));
+
+            partner->close();
+            QTRY_VERIFY_WITH_TIMEOUT(!w->state.connected, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("Ej ansluten.")), 5000);
+            QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
+        }
+    }
+
+    // The connect box runs its own event loop; the window ends only after it.
+    void closedWhileConnectBoxOpen()
+    {
+        WindowUnderTest w;
+        w.open(ConnectBoxPort);
+        bool boxWasOpen = false;
+        QTimer::singleShot(0, w.window, [&] { w->mnuConnect->trigger(); });
+        QTimer::singleShot(100, w.window, [&] {
+            auto* box = w->findChild<QInputDialog*>();
+            boxWasOpen = box && box->isVisible();
+            if (box)
+                box->setTextValue(QStringLiteral("127.0.0.1"));
+            w->close();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(w.window.isNull(), 5000);
+        QVERIFY(boxWasOpen);
+        // The box was cancelled by the close: nothing saved, nothing connected.
+        QCOMPARE(settingsFile(w), QByteArray());
+    }
+
+    // A close that arrives between two frames ends the intro after one more
+    // frame, and then the window.
+    void closedWhileIntroPlays()
+    {
+        constexpr int IntroFrames = 100;
+        WindowUnderTest w;
+        w.onFrame = [&](int framesShown) {
+            if (framesShown == 3)
+                QTimer::singleShot(0, w.window, [&] { w->close(); });
+        };
+        w.open(IntroPort, 0.75, IntroFrames);
+        QTRY_VERIFY_WITH_TIMEOUT(w.window.isNull(), 5000);
+        QCOMPARE(w.framesShown, 4);
+    }
+
+    // Two windows of one process, each host of a game with a partner of its
+    // own: moves, names and the loss of one partner stay with their window.
+    void twoWindowsInGamesOfTheirOwn()
+    {
+        WindowUnderTest first;
+        WindowUnderTest second;
+        first.open(FirstWindowPort, 0.75);
+        second.open(SecondWindowPort, 0.25);
+        PeerProcess firstPeer;
+        PeerProcess secondPeer;
+        firstPeer.start("connect", FirstWindowPort);
+        secondPeer.start("connect", SecondWindowPort);
+        QTRY_VERIFY_WITH_TIMEOUT(first->state.connected && second->state.connected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "1" && secondPeer.received == "1", 5000);
+        firstPeer.send("2Ett");
+        secondPeer.send("2Tv\xe5");
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "141" && secondPeer.received == "140", 5000);
+        QCOMPARE(first->state.opponentName, QStringLiteral("Ett"));
+        QCOMPARE(second->state.opponentName, QStringLiteral("Två"));
+
+        // The first window moves first, the second waits for its partner.
+        QVERIFY(first->state.myTurn);
+        QVERIFY(!second->state.myTurn);
+        click(first.window, 3, 3);
+        secondPeer.send(moveBytes(20, 20));
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received.endsWith(moveBytes(3, 3)) && second->state.myTurn, 5000);
+        firstPeer.send(moveBytes(10, 10));
+        click(second.window, 21, 21);
+        QTRY_VERIFY_WITH_TIMEOUT(first->state.myTurn && secondPeer.received.endsWith(moveBytes(21, 21)), 5000);
+
+        const auto stonesOf = [](const MainWindow* window) {
+            QList<std::pair<int, CellValue>> stones;
+            for (int i = 0; i < CellCount; ++i)
+                if (window->state.board.cells[std::size_t(i)] != EmptyCell)
+                    stones.append({i, window->state.board.cells[std::size_t(i)]});
+            return stones;
+        };
+        using Stones = QList<std::pair<int, CellValue>>;
+        QCOMPARE(stonesOf(first.window), (Stones{{3 * 32 + 3, OwnStone}, {10 * 32 + 10, OpponentStone}}));
+        QCOMPARE(stonesOf(second.window), (Stones{{20 * 32 + 20, OpponentStone}, {21 * 32 + 21, OwnStone}}));
+        QCOMPARE(first->state.lastMove, (Cell{10, 10}));
+        QCOMPARE(second->state.lastMove, (Cell{21, 21}));
+
+        // The first partner dies; the second game goes on as it was.
+        firstPeer.kill();
+        QTRY_VERIFY_WITH_TIMEOUT(!first->state.connected, 5000);
+        QVERIFY(second->state.connected);
+        QCOMPARE(stonesOf(second.window), (Stones{{20 * 32 + 20, OpponentStone}, {21 * 32 + 21, OwnStone}}));
+        QCOMPARE(second->lblStatus->text(), QStringLiteral("Väntar på att Två ska lägga"));
+        secondPeer.send(moveBytes(22, 22));
+        QTRY_VERIFY_WITH_TIMEOUT(second->state.myTurn, 5000);
+        click(second.window, 23, 23);
+        QTRY_VERIFY_WITH_TIMEOUT(secondPeer.received.endsWith(moveBytes(23, 23)), 5000);
+        QVERIFY(!firstPeer.received.contains(moveBytes(23, 23)));
+        expectResetAndListening(first.window, FirstWindowPort);
+        QVERIFY(second->state.connected);
+    }
+};
+
+QTEST_MAIN(WindowFaultsTest)
+#include "window_faults_test.moc"
