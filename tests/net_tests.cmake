@@ -1,1 +1,17 @@
-# net tests
+# net tests: the wire codec, the typed line, and game windows playing over
+# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer; the two
+# tests on the game's own port take the lock "port-15233".
+
+plintra_add_test(net_codec SOURCES net/codec_test.cpp)
+plintra_add_test(net_slash_command SOURCES net/slash_command_test.cpp)
+plintra_add_test(net_two_windows SOURCES net/two_windows_test.cpp net/net_fixture.h)
+plintra_add_test(net_raw_peer SOURCES net/raw_peer_test.cpp net/net_fixture.h)
+
+plintra_add_test(net_game_port SOURCES net/game_port_test.cpp net/net_fixture.h)
+set_tests_properties(net_game_port PROPERTIES RESOURCE_LOCK port-15233)
+
+# Two real copies of the program under an X server of the test's own.
+plintra_add_test(net_real_windows SOURCES net/real_windows_test.cpp
+    ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
+add_dependencies(net_real_windows plintra)
+set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)

@@ -1,0 +1,138 @@
+// How long a game window takes to answer the host's hello, over loopback:
+// the bench plays the host against a window that connected to it, sends
+// "1<name>" and waits for the "2<name>" reply, thousands of times. Measured in
+// the same run, on the same event loop and alternating with it: a plain echo
+// between two Qt sockets, the floor that any answer over loopback costs.
+//
+//   hello_roundtrip [round trips] [first port]
+
+#include "window/main_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int WarmUpRounds = 200;
+
+QTcpSocket* acceptOne(QTcpServer& server)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!server.hasPendingConnections() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QTcpSocket* socket = server.nextPendingConnection();
+    if (socket)
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    return socket;
+}
+
+// Sends `message` and runs the event loop until `replySize` bytes are back.
+qint64 roundTrip(QTcpSocket& socket, const QByteArray& message, qsizetype replySize)
+{
+    QByteArray reply;
+    QElapsedTimer clock;
+    clock.start();
+    socket.write(message);
+    socket.flush();
+    while (reply.size() < replySize) {
+        if (socket.bytesAvailable() == 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        reply += socket.readAll();
+    }
+    return clock.nsecsElapsed();
+}
+
+struct Figures {
+    double median;
+    double p99;
+};
+
+Figures figures(std::vector<qint64> nanoseconds)
+{
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    const auto at = [&](double share) {
+        return double(nanoseconds[std::size_t(share * double(nanoseconds.size() - 1))]) / 1000.0;
+    };
+    return {at(0.5), at(0.99)};
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
+    const auto port = quint16(argc > 2 ? std::atoi(argv[2]) : 20900);
+
+    // The window connects out to the bench, which is the host.
+    QTcpServer host;
+    QTcpServer echoServer;
+    if (!host.listen(QHostAddress::Any, port) || !echoServer.listen(QHostAddress::LocalHost, quint16(port + 1))) {
+        std::fprintf(stderr, "ports %u and %u are taken\n", unsigned(port), unsigned(port + 1));
+        return 1;
+    }
+    QTemporaryDir folder;
+    WindowOptions options;
+    options.port = port;
+    options.programFolder = folder.path();
+    auto* window = new MainWindow(options);
+    window->state.playerName = QStringLiteral("Bench");
+    window->state.peerAddress = QStringLiteral("127.0.0.1");
+    window->ConnectToPeer();
+    QTcpSocket* guest = acceptOne(host);
+
+    QTcpSocket echoClient;
+    echoClient.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    echoClient.connectToHost(QHostAddress::LocalHost, quint16(port + 1));
+    QTcpSocket* echo = acceptOne(echoServer);
+    if (!guest || !echo || !echoClient.waitForConnected(5000)) {
+        std::fprintf(stderr, "could not connect\n");
+        return 1;
+    }
+    QObject::connect(echo, &QTcpSocket::readyRead, echo, [echo] {
+        echo->write(echo->readAll());
+        echo->flush();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->state.connected && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    const QByteArray hello("1Host");
+    const qsizetype guestHelloSize = 6;  // "2Bench"
+    std::vector<qint64> game;
+    std::vector<qint64> floor;
+    game.reserve(std::size_t(rounds));
+    floor.reserve(std::size_t(rounds));
+    for (int i = 0; i < WarmUpRounds + rounds; ++i) {
+        const qint64 gameTime = roundTrip(*guest, hello, guestHelloSize);
+        const qint64 echoTime = roundTrip(echoClient, hello, hello.size());
+        if (i >= WarmUpRounds) {
+            game.push_back(gameTime);
+            floor.push_back(echoTime);
+        }
+    }
+    if (window->state.opponentName != QStringLiteral("Host")) {
+        std::fprintf(stderr, "the window did not take the hello\n");
+        return 1;
+    }
+
+    const Figures hostHello = figures(game);
+    const Figures echoFloor = figures(floor);
+    std::printf("round trips: %d (after %d to warm up)\n", rounds, WarmUpRounds);
+    std::printf("HostHello -> GuestHello: median %8.1f us   p99 %8.1f us\n", hostHello.median, hostHello.p99);
+    std::printf("plain TCP echo (floor):  median %8.1f us   p99 %8.1f us\n", echoFloor.median, echoFloor.p99);
+    std::printf("median ratio: %.2f (aim: at most 1.5)\n", hostHello.median / echoFloor.median);
+    delete window;
+    return 0;
+}

@@ -1,0 +1,718 @@
+// Two game windows in one process playing over loopback, as two copies on one
+// machine do: the host listens on the port, the guest's own listen on the same
+// port fails ("Err" caption) and it connects out to it.
+
+#include "net_fixture.h"
+
+#include "settings/settings_file.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+using namespace nettest;
+
+namespace {
+
+const QString HostStartsFirst = QStringLiteral("Du börjar!");
+const QString HostWaitsForFirst = QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur");
+const QString YourTurn = QStringLiteral("Din tur att lägga");
+const QString Won = QStringLiteral("Du har vunnit!");
+const QString Lost = QStringLiteral("Du har förlorat!");
+const QString NotConnected = QStringLiteral("Ej ansluten.");
+
+QString waitingFor(const QString& name)
+{
+    return QStringLiteral("Väntar på att ") + name + QStringLiteral(" ska lägga");
+}
+
+const QRegularExpression ErrCaption(QStringLiteral("^Err \\d\\d:\\d\\d:\\d\\d$"));
+
+// Which tile each cell shows at every repaint of the board picture: what the
+// screen showed, as opposed to what the backing image holds afterwards.
+class PaintRecorder : public QObject {
+public:
+    PaintRecorder(MainWindow& window, Cell cell)
+        : window(window)
+        , cell(cell)
+    {
+        window.pctBild->installEventFilter(this);
+    }
+    ~PaintRecorder() override
+    {
+        if (window.pctBild)
+            window.pctBild->removeEventFilter(this);
+    }
+
+    // The tiles shown, with repeats of the same tile merged.
+    std::vector<std::optional<Tile>> changes() const { return shown; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const std::optional<Tile> tile = shownTile(window, cell.x, cell.y);
+            if (shown.empty() || shown.back() != tile)
+                shown.push_back(tile);
+        }
+        return false;
+    }
+
+private:
+    MainWindow& window;
+    Cell cell;
+    std::vector<std::optional<Tile>> shown;
+};
+
+} // namespace
+
+class TwoWindowsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void drawDecidesWhoStarts_data();
+    void drawDecidesWhoStarts();
+    void movesBothWays();
+    void winAndLossFlashTheSameLine();
+    void firstMoveAlternatesOverThreeGames();
+    void chatBothWays();
+    void nameCommand_data();
+    void nameCommand();
+    void highlightCommands_data();
+    void highlightCommands();
+    void highlightFlashesLastStone();
+    void partnerCloses_data();
+    void partnerCloses();
+    void disconnectItem_data();
+    void disconnectItem();
+    void disconnectWhileListening();
+    void connectToNothing();
+    void portTaken();
+    void connectBoxCancelled_data();
+    void connectBoxCancelled();
+
+private:
+    // A host listening on a fresh port and a guest made on the same port.
+    void makePair(std::function<double()> draw = drawHostStarts(true));
+    // Connects the guest and waits until both know the start of the game.
+    void connectPair(bool throughBox = false);
+    // The side to move clicks (x, y); waits until the other side has the stone.
+    void move(Player& mover, Player& other, int x, int y);
+    // Plays until `winner` has five in a row on `row`.
+    void playToWin(Player& winner, Player& loser, int row);
+
+    PortBlock ports{20000, 20399};
+    std::unique_ptr<Player> host;
+    std::unique_ptr<Player> guest;
+
+private slots:
+    void cleanup()
+    {
+        guest.reset();
+        host.reset();
+    }
+};
+
+void TwoWindowsTest::makePair(std::function<double()> draw)
+{
+    const quint16 port = ports.next();
+    host = std::make_unique<Player>(port, std::move(draw));
+    guest = std::make_unique<Player>(port);
+    NET_CHECK(host->show());
+    NET_CHECK(guest->show());
+    (*host)->state.playerName = QStringLiteral("Anna");
+    (*guest)->state.playerName = QStringLiteral("Bertil");
+}
+
+void TwoWindowsTest::connectPair(bool throughBox)
+{
+    if (throughBox) {
+        NET_CHECK(answerConnectBox(**guest, QStringLiteral("127.0.0.1")));
+    } else {
+        (*guest)->state.peerAddress = QStringLiteral("127.0.0.1");
+        (*guest)->ConnectToPeer();
+    }
+    QTRY_VERIFY((*host)->state.connected && (*guest)->state.connected);
+    const QString guestSees = (*host)->state.hostStarts == 1 ? waitingFor((*host)->state.playerName) : HostStartsFirst;
+    QTRY_COMPARE(status(**guest), guestSees);
+}
+
+void TwoWindowsTest::move(Player& mover, Player& other, int x, int y)
+{
+    QVERIFY(mover->state.myTurn);
+    clickCell(*mover, x, y);
+    QCOMPARE(mover->state.board(x, y), OwnStone);
+    QVERIFY(shows(*mover, x, y, Tile::Own));
+    QTRY_COMPARE(other->state.board(x, y), OpponentStone);
+    QVERIFY(shows(*other, x, y, Tile::Opponent));
+}
+
+void TwoWindowsTest::playToWin(Player& winner, Player& loser, int row)
+{
+    if (loser->state.myTurn)
+        NET_CHECK(move(loser, winner, 1, row + 2));
+    for (int x = 0; x < 5; ++x) {
+        NET_CHECK(move(winner, loser, 10 + x, row));
+        if (x < 4)
+            NET_CHECK(move(loser, winner, 10 + 2 * x, row + 2));
+    }
+    QCOMPARE(status(*winner), Won);
+    QTRY_COMPARE(status(*loser), Lost);
+}
+
+void TwoWindowsTest::drawDecidesWhoStarts_data()
+{
+    QTest::addColumn<bool>("hostStarts");
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("guestName");
+
+    QTest::newRow("host moves first") << true << "Anna" << "Bertil";
+    QTest::newRow("guest moves first") << false << "Anna" << "Bertil";
+    QTest::newRow("host without a name") << true << "" << "Bertil";
+    QTest::newRow("guest without a name") << false << "Anna" << "";
+    QTest::newRow("names with å ä ö") << true << "Åsa Öberg" << "Pär Ängel";
+}
+
+void TwoWindowsTest::drawDecidesWhoStarts()
+{
+    QFETCH(bool, hostStarts);
+    QFETCH(QString, hostName);
+    QFETCH(QString, guestName);
+
+    auto draws = std::make_shared<int>(0);
+    NET_CHECK(makePair([draws, hostStarts] {
+        ++*draws;
+        return hostStarts ? 0.75 : 0.25;
+    }));
+    (*host)->state.playerName = hostName;
+    (*guest)->state.playerName = guestName;
+    QCOMPARE((*host)->windowTitle(), QStringLiteral("Plintra"));
+    QVERIFY2(ErrCaption.match((*guest)->windowTitle()).hasMatch(), qPrintable((*guest)->windowTitle()));
+
+    NET_CHECK(connectPair(true));
+    QCOMPARE(*draws, 1);
+    QVERIFY((*host)->state.isHost);
+    QVERIFY(!(*guest)->state.isHost);
+    QCOMPARE((*guest)->state.hostStarts, (*host)->state.hostStarts);
+    QCOMPARE(int((*host)->state.hostStarts), hostStarts ? 1 : 0);
+    QCOMPARE((*host)->state.opponentName, guestName);
+    QCOMPARE((*guest)->state.opponentName, hostName);
+    QCOMPARE(status(**host), hostStarts ? HostStartsFirst : HostWaitsForFirst);
+    QCOMPARE(status(**guest), hostStarts ? waitingFor(hostName) : HostStartsFirst);
+    QCOMPARE((*host)->state.myTurn, hostStarts);
+    QCOMPARE((*guest)->state.myTurn, !hostStarts);
+    QCOMPARE(lastLogLine(**guest), QStringLiteral("Ansluter: 127.0.0.1..."));
+    QCOMPARE(ParseSettings(guest->settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+
+    // The first move names the other side in the mover's waiting text.
+    Player& first = hostStarts ? *host : *guest;
+    Player& second = hostStarts ? *guest : *host;
+    NET_CHECK(move(first, second, 16, 16));
+    QCOMPARE(status(*first), waitingFor(second->state.playerName));
+    QTRY_COMPARE(status(*second), YourTurn);
+    if (second->state.playerName.isEmpty())
+        QCOMPARE(status(*first), QStringLiteral("Väntar på att  ska lägga"));
+}
+
+void TwoWindowsTest::movesBothWays()
+{
+    NET_CHECK(makePair());
+    NET_CHECK(connectPair());
+
+    NET_CHECK(move(*host, *guest, 3, 17));
+    QVERIFY(!(*host)->state.myTurn);
+    QCOMPARE(status(**host), waitingFor(QStringLiteral("Bertil")));
+    QTRY_COMPARE(status(**guest), YourTurn);
+    QVERIFY((*guest)->state.myTurn);
+    QCOMPARE((*host)->state.lastMove, (Cell{3, 17}));
+    QCOMPARE((*host)->state.lastMoveValue, OwnStone);
+    QCOMPARE((*guest)->state.lastMove, (Cell{3, 17}));
+    QCOMPARE((*guest)->state.lastMoveValue, OpponentStone);
+
+    // Corners and edges reach the partner unchanged.
+    NET_CHECK(move(*guest, *host, 0, 0));
+    NET_CHECK(move(*host, *guest, 31, 31));
+    NET_CHECK(move(*guest, *host, 31, 0));
+
+    // Clicks that are not a move: out of turn, on a stone, other buttons.
+    clickCell(**guest, 5, 5);
+    QCOMPARE((*guest)->state.board(5, 5), EmptyCell);
+    clickCell(**host, 31, 0);
+    clickCell(**host, 3, 17);
+    clickCell(**host, 6, 6, Qt::RightButton);
+    clickCell(**host, 6, 6, Qt::MiddleButton);
+    QVERIFY((*host)->state.myTurn);
+    QCOMPARE((*host)->state.board(31, 0), OpponentStone);
+    QCOMPARE((*host)->state.board(6, 6), EmptyCell);
+
+    // The partner's move brings a minimised window back.
+    (*guest)->showMinimized();
+    QTRY_VERIFY((*guest)->isMinimized());
+    NET_CHECK(move(*host, *guest, 6, 6));
+    QTRY_VERIFY(!(*guest)->isMinimized());
+
+    // Every stone stands the same on both boards, each from its own side.
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y) {
+            const CellValue own = (*host)->state.board(x, y);
+            const CellValue mirrored = own == OwnStone ? OpponentStone : own == OpponentStone ? OwnStone : EmptyCell;
+            QCOMPARE((*guest)->state.board(x, y), mirrored);
+        }
+}
+
+void TwoWindowsTest::winAndLossFlashTheSameLine()
+{
+    NET_CHECK(makePair());
+    NET_CHECK(connectPair());
+    NET_CHECK(playToWin(*host, *guest, 8));
+
+    const WinLine expected{{{10, 8}, {11, 8}, {12, 8}, {13, 8}, {14, 8}}};
+    QCOMPARE((*host)->state.winLine, expected);
+    QCOMPARE((*guest)->state.winLine, expected);
+    QCOMPARE((*host)->state.winValue, OwnStone);
+    QCOMPARE((*guest)->state.winValue, OpponentStone);
+    QVERIFY(!(*host)->state.myTurn);
+    QVERIFY(!(*guest)->state.myTurn);
+    // The winner's last stone is the winning one; the loser keeps its own.
+    QCOMPARE((*host)->state.lastMove, (Cell{14, 8}));
+    QCOMPARE((*guest)->state.lastMove, (Cell{16, 10}));
+    QCOMPARE((*guest)->state.lastMoveValue, OwnStone);
+
+    auto lineShows = [&](Player& side, Tile tile) {
+        for (const Cell& cell : expected)
+            if (!shows(*side, cell.x, cell.y, tile))
+                return false;
+        return true;
+    };
+    QVERIFY((*host)->tmrBlink->isActive());
+    QVERIFY((*guest)->tmrBlink->isActive());
+    QTRY_VERIFY(lineShows(*host, Tile::Empty));
+    QTRY_VERIFY(lineShows(*host, Tile::Own));
+    QTRY_VERIFY(lineShows(*guest, Tile::Empty));
+    QTRY_VERIFY(lineShows(*guest, Tile::Opponent));
+    // The flash draws the line only: the board and the other stones stay.
+    QVERIFY(shows(**host, 10, 10, Tile::Opponent));
+    QCOMPARE((*guest)->state.board(12, 8), OpponentStone);
+
+    // A finished game takes no clicks.
+    clickCell(**host, 20, 20);
+    clickCell(**guest, 20, 21);
+    QCOMPARE((*host)->state.board(20, 20), EmptyCell);
+    QCOMPARE((*guest)->state.board(20, 21), EmptyCell);
+}
+
+void TwoWindowsTest::firstMoveAlternatesOverThreeGames()
+{
+    auto draws = std::make_shared<int>(0);
+    NET_CHECK(makePair([draws] {
+        ++*draws;
+        return 0.75;
+    }));
+    NET_CHECK(connectPair());
+    QSignalSpy hostTicks((*host)->tmrBlink, &QTimer::timeout);
+    QSignalSpy guestTicks((*guest)->tmrBlink, &QTimer::timeout);
+    BlinkRecorder hostLine(**host);
+
+    // Game 1: the host moves first and wins.
+    QCOMPARE(status(**host), HostStartsFirst);
+    NET_CHECK(playToWin(*host, *guest, 4));
+    hostTicks.clear();
+    // The host asks for the next game at its ninth tick; the guest clears
+    // and answers, and the host stops flashing then.
+    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBlink->isActive(), 5000);
+    QCOMPARE(hostTicks.count(), 9);
+    // The line is blanked at the first tick and shown at the second.
+    QCOMPARE(hostLine.ticks, BlinkRecorder::alternating(Tile::Empty, Tile::Own, 9));
+    hostLine.ticks.clear();
+    QCOMPARE((*host)->state.restartTicks, std::uint8_t(0));
+    QCOMPARE((*guest)->state.restartTicks, std::uint8_t(0));
+
+    // Game 2: the guest moves first, and wins.
+    QTRY_COMPARE(status(**guest), HostStartsFirst);
+    QCOMPARE(status(**host), HostWaitsForFirst);
+    QVERIFY(!(*guest)->tmrBlink->isActive());
+    QVERIFY(boardIsEmpty(**host));
+    QVERIFY(boardIsEmpty(**guest));
+    QCOMPARE(int((*host)->state.hostStarts), 0);
+    QCOMPARE(int((*guest)->state.hostStarts), 0);
+    NET_CHECK(playToWin(*guest, *host, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBlink->isActive(), 5000);
+    // Nine ticks left the line blank: this blink's first tick shows the stones.
+    QCOMPARE(hostLine.ticks, BlinkRecorder::alternating(Tile::Opponent, Tile::Empty, 9));
+
+    // Game 3: the host again.
+    QTRY_COMPARE(status(**guest), waitingFor(QStringLiteral("Anna")));
+    QCOMPARE(status(**host), HostStartsFirst);
+    QVERIFY(boardIsEmpty(**host));
+    QVERIFY(boardIsEmpty(**guest));
+    QVERIFY((*host)->state.myTurn);
+    QVERIFY(!(*guest)->state.myTurn);
+    NET_CHECK(move(*host, *guest, 9, 9));
+
+    QCOMPARE(*draws, 1);
+    QCOMPARE((*guest)->state.restartTicks, std::uint8_t(0));
+    QVERIFY(guestTicks.count() > 0);
+}
+
+void TwoWindowsTest::chatBothWays()
+{
+    NET_CHECK(makePair());
+    (*host)->state.playerName = QStringLiteral("Åke");
+    NET_CHECK(connectPair());
+
+    typeLine(**guest, QStringLiteral("hej åäö ÅÄÖ"));
+    QVERIFY((*guest)->txtInput->text().isEmpty());
+    QCOMPARE(lastLogLine(**guest), QStringLiteral("Bertil> hej åäö ÅÄÖ"));
+    QTRY_COMPARE(lastLogLine(**host), QStringLiteral("Bertil> hej åäö ÅÄÖ"));
+
+    typeLine(**host, QStringLiteral("//namn är öppet"));
+    QCOMPARE(lastLogLine(**host), QStringLiteral("Åke> /namn är öppet"));
+    QTRY_COMPARE(lastLogLine(**guest), QStringLiteral("Åke> /namn är öppet"));
+    QCOMPARE((*host)->state.playerName, QStringLiteral("Åke"));
+
+    typeLine(**host, QStringLiteral(" /namn Kalle"));
+    QTRY_COMPARE(lastLogLine(**guest), QStringLiteral("Åke>  /namn Kalle"));
+
+    // A new name shows in the next chat line.
+    typeLine(**guest, QStringLiteral("/namn Gösta"));
+    typeLine(**guest, QStringLiteral("€ och \U0001F600"));
+    QCOMPARE(lastLogLine(**guest), QStringLiteral("Gösta> € och \U0001F600"));
+    QTRY_COMPARE(lastLogLine(**host), QStringLiteral("Gösta> € och ?"));
+
+    (*guest)->state.playerName.clear();
+    typeLine(**guest, QStringLiteral("utan namn"));
+    QTRY_COMPARE(lastLogLine(**host), QStringLiteral("> utan namn"));
+
+    // Enter on an empty line sends nothing.
+    const QString hostLog = (*host)->logText();
+    QTest::keyClick((*guest)->txtInput, Qt::Key_Return);
+    typeLine(**guest, QStringLiteral("sist"));
+    QTRY_COMPARE(lastLogLine(**host), QStringLiteral("> sist"));
+    QCOMPARE((*host)->logText(), hostLog + QStringLiteral("\r\n> sist"));
+
+    // Without a connection a chat line is dropped without a word.
+    (*guest)->mnuDisconnect->trigger();
+    QTRY_VERIFY(!(*host)->state.connected);
+    const QString guestLog = (*guest)->logText();
+    typeLine(**guest, QStringLiteral("ingen hör"));
+    QVERIFY((*guest)->txtInput->text().isEmpty());
+    QCOMPARE((*guest)->logText(), guestLog);
+}
+
+void TwoWindowsTest::nameCommand_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("logLine");  // empty: nothing is logged
+    QTest::addColumn<QString>("name");     // the name afterwards
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("/namn shows") << "/namn" << "Ditt namn är: Anna" << "Anna" << false;
+    QTest::newRow("/namn and a blank shows") << "/namn " << "Ditt namn är: Anna" << "Anna" << false;
+    QTest::newRow("/NAMN Kalle Anka") << "/NAMN Kalle Anka" << "Ditt namn är nu Kalle Anka" << "Kalle Anka" << true;
+    QTest::newRow("/namn and two blanks") << "/namn  Kalle" << "Ditt namn är nu  Kalle" << " Kalle" << true;
+    QTest::newRow("/Namn Åsa") << "/Namn Åsa" << "Ditt namn är nu Åsa" << "Åsa" << true;
+    QTest::newRow("slash alone") << "/" << "" << "Anna" << false;
+    QTest::newRow("/ hej") << "/ hej" << "" << "Anna" << false;
+    QTest::newRow("/namnKalle") << "/namnKalle" << "" << "Anna" << false;
+    QTest::newRow("//namn Kalle, not connected") << "//namn Kalle" << "" << "Anna" << false;
+    QTest::newRow("blank first, not connected") << " /namn Kalle" << "" << "Anna" << false;
+}
+
+void TwoWindowsTest::nameCommand()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, logLine);
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+
+    Player player(ports.next());
+    NET_CHECK(player.show());
+    player->state.playerName = QStringLiteral("Anna");
+    player->state.peerAddress = QStringLiteral("10.0.0.7");
+    player->SaveSettings();
+    const QByteArray fileBefore = player.settingsFile();
+    const QString logBefore = player->logText();
+
+    typeLine(*player, line);
+    QVERIFY(player->txtInput->text().isEmpty());
+    QCOMPARE(player->state.playerName, name);
+    QCOMPARE(player->logText(), logLine.isEmpty() ? logBefore : logBefore + QStringLiteral("\r\n") + logLine);
+    if (saved) {
+        QCOMPARE(player.settingsFile(), FormatSettings(name, QStringLiteral("10.0.0.7")));
+        QCOMPARE(ParseSettings(player.settingsFile()).playerName, name);
+    } else {
+        QCOMPARE(player.settingsFile(), fileBefore);
+    }
+}
+
+void TwoWindowsTest::highlightCommands_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("connect");
+    QTest::addColumn<bool>("flashes");
+
+    QTest::newRow("/blink") << "/blink" << true << true;
+    QTest::newRow("/SISTA") << "/SISTA" << true << true;
+    QTest::newRow("/senast") << "/senast" << true << true;
+    QTest::newRow("/Blink nu") << "/Blink nu" << true << true;
+    QTest::newRow("/blinka") << "/blinka" << true << false;
+    QTest::newRow("/sista, not connected") << "/sista" << false << false;
+    QTest::newRow("/blink, not connected") << "/blink" << false << false;
+}
+
+void TwoWindowsTest::highlightCommands()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, connect);
+    QFETCH(bool, flashes);
+
+    NET_CHECK(makePair());
+    if (connect) {
+        NET_CHECK(connectPair());
+        NET_CHECK(move(*host, *guest, 7, 7));
+    }
+    (*guest)->state.highlightTicks = 5;
+    const QString logBefore = (*guest)->logText();
+    typeLine(**guest, line);
+    QCOMPARE((*guest)->tmrBsenast->isActive(), flashes);
+    QCOMPARE((*guest)->state.highlightTicks, std::uint8_t(flashes ? 0 : 5));
+    QCOMPARE((*guest)->logText(), logBefore);
+    QVERIFY(!(*host)->tmrBsenast->isActive());
+}
+
+void TwoWindowsTest::highlightFlashesLastStone()
+{
+    NET_CHECK(makePair());
+    NET_CHECK(connectPair());
+    NET_CHECK(move(*host, *guest, 7, 9));
+    NET_CHECK(move(*guest, *host, 8, 9));
+
+    // Each side flashes its own last stone: the partner's on the host, its
+    // own on the guest.
+    PaintRecorder hostScreen(**host, Cell{8, 9});
+    PaintRecorder guestScreen(**guest, Cell{8, 9});
+    QSignalSpy hostTicks((*host)->tmrBsenast, &QTimer::timeout);
+    typeLine(**host, QStringLiteral("/sista"));
+    typeLine(**guest, QStringLiteral("/senast"));
+    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBsenast->isActive() && !(*guest)->tmrBsenast->isActive(), 5000);
+    QCOMPARE(hostTicks.count(), 11);
+
+    const auto flashing = [](Tile stone) {
+        std::vector<std::optional<Tile>> expected;
+        for (int i = 0; i < 5; ++i) {
+            expected.push_back(stone);
+            expected.push_back(Tile::Empty);
+        }
+        expected.push_back(stone);
+        return expected;
+    };
+    QCOMPARE(hostScreen.changes(), flashing(Tile::Opponent));
+    QCOMPARE(guestScreen.changes(), flashing(Tile::Own));
+    QVERIFY(shows(**host, 8, 9, Tile::Opponent));
+    QVERIFY(shows(**guest, 8, 9, Tile::Own));
+    QCOMPARE((*host)->state.board(8, 9), OpponentStone);
+    QCOMPARE((*host)->state.highlightTicks, std::uint8_t(0));
+}
+
+void TwoWindowsTest::partnerCloses_data()
+{
+    QTest::addColumn<bool>("withIntro");
+
+    QTest::newRow("intro file of two frames") << true;
+    QTest::newRow("empty intro file") << false;
+}
+
+void TwoWindowsTest::partnerCloses()
+{
+    QFETCH(bool, withIntro);
+
+    NET_CHECK(makePair());
+    NET_CHECK(connectPair());
+    NET_CHECK(playToWin(*host, *guest, 3));
+    QVERIFY((*host)->tmrBlink->isActive());
+    if (withIntro)
+        NET_CHECK(host->writeIntro(2));
+
+    // The reset comes first, the intro after it.
+    QString logAtIntro;
+    QString statusAtIntro;
+    bool blinkAtIntro = true;
+    host->atFrame = [&](MainWindow& window) {
+        logAtIntro = lastLogLine(window);
+        statusAtIntro = status(window);
+        blinkAtIntro = window.tmrBlink->isActive();
+    };
+    const quint16 port = (*host)->options().port;
+
+    // The guest quits: its window, and its socket with it, goes away.
+    (*guest)->close();
+    QTRY_VERIFY(guest->window.isNull());
+    QTRY_VERIFY(!(*host)->state.connected);
+    QCOMPARE(lastLogLine(**host), NotConnected);
+    QVERIFY(status(**host).isEmpty());
+    QVERIFY(!(*host)->tmrBlink->isActive());
+    QVERIFY(!(*host)->state.isHost);
+    QTRY_COMPARE(host->introFrames, withIntro ? 2 : 0);
+    if (withIntro) {
+        QCOMPARE(logAtIntro, NotConnected);
+        QVERIFY(statusAtIntro.isEmpty());
+        QVERIFY(!blinkAtIntro);
+    }
+    QVERIFY(boardIsEmpty(**host));
+    QCOMPARE((*host)->state.opponentName, QStringLiteral("Bertil"));
+    host->atFrame = nullptr;
+
+    // Listening again: a new copy's listen fails, and it can connect.
+    guest = std::make_unique<Player>(port);
+    NET_CHECK(guest->show());
+    QVERIFY(ErrCaption.match((*guest)->windowTitle()).hasMatch());
+    (*guest)->state.playerName = QStringLiteral("Cecilia");
+    NET_CHECK(connectPair());
+    QVERIFY((*host)->state.isHost);
+    QCOMPARE((*host)->state.opponentName, QStringLiteral("Cecilia"));
+}
+
+void TwoWindowsTest::disconnectItem_data()
+{
+    QTest::addColumn<bool>("hostLeaves");
+
+    QTest::newRow("host disconnects") << true;
+    QTest::newRow("guest disconnects") << false;
+}
+
+void TwoWindowsTest::disconnectItem()
+{
+    QFETCH(bool, hostLeaves);
+
+    NET_CHECK(makePair());
+    NET_CHECK(connectPair());
+    NET_CHECK(move(*host, *guest, 5, 5));
+    Player& leaver = hostLeaves ? *host : *guest;
+    Player& stayer = hostLeaves ? *guest : *host;
+    NET_CHECK(leaver.writeIntro(2));
+    NET_CHECK(stayer.writeIntro(3));
+    const QString leaverLog = leaver->logText();
+    const QString leaverStatus = status(*leaver);
+    const bool leaverTurn = leaver->state.myTurn;
+
+    leaver->mnuDisconnect->trigger();
+    // The leaver only closes and plays its intro: no log line, no reset.
+    QVERIFY(!leaver->state.connected);
+    QCOMPARE(leaver.introFrames, 2);
+    QCOMPARE(leaver->logText(), leaverLog);
+    QCOMPARE(status(*leaver), leaverStatus);
+    QCOMPARE(leaver->state.isHost, hostLeaves);
+    QCOMPARE(leaver->state.myTurn, leaverTurn);
+
+    // The one left behind resets, plays its intro and listens again.
+    QTRY_COMPARE(lastLogLine(*stayer), NotConnected);
+    QVERIFY(!stayer->state.connected);
+    QVERIFY(!stayer->state.isHost);
+    QVERIFY(status(*stayer).isEmpty());
+    QTRY_COMPARE(stayer.introFrames, 3);
+
+    leaver->state.peerAddress = QStringLiteral("127.0.0.1");
+    leaver->ConnectToPeer();
+    QTRY_VERIFY(leaver->state.connected && stayer->state.connected);
+    QVERIFY(stayer->state.isHost);
+    QVERIFY(!leaver->state.isHost);
+}
+
+void TwoWindowsTest::disconnectWhileListening()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    NET_CHECK(player.writeIntro(2));
+    const QString logBefore = player->logText();
+
+    player->mnuDisconnect->trigger();
+    QCOMPARE(player->logText(), logBefore);
+    QCOMPARE(player.introFrames, 0);
+
+    QTcpSocket probe;
+    QSignalSpy refused(&probe, &QTcpSocket::errorOccurred);
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_COMPARE(refused.count(), 1);
+    QCOMPARE(probe.error(), QAbstractSocket::ConnectionRefusedError);
+    QCOMPARE(player->logText(), logBefore);
+}
+
+void TwoWindowsTest::connectToNothing()
+{
+    // Its own listen succeeds, and connecting out ends it first: so nothing
+    // listens on the port it connects to.
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    NET_CHECK(player.writeIntro(2));
+    player->state.playerName = QStringLiteral("Ensam");
+    player->PlaceStone(4, 4, true);
+    player->SetStatus(QStringLiteral("gammal status"));
+
+    QCOMPARE(answerConnectBox(*player, QStringLiteral("127.0.0.1")), QStringLiteral("localhost"));
+    QCOMPARE(lastLogLine(*player), QStringLiteral("Ansluter: 127.0.0.1..."));
+    QTRY_COMPARE(lastLogLine(*player), NotConnected);
+    QVERIFY(status(*player).isEmpty());
+    QVERIFY(boardIsEmpty(*player));
+    QVERIFY(!player->state.connected);
+    QCOMPARE(player.introFrames, 0);
+    QCOMPARE(player->state.peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ParseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+
+    // Listening again: a partner that connects is greeted as by a host.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_COMPARE(probe.bytesAvailable(), qint64(6));
+    QCOMPARE(probe.readAll(), QByteArray("1Ensam"));
+    QVERIFY(player->state.isHost);
+
+    // The connect box now offers the address entered last.
+    QCOMPARE(answerConnectBox(*player, QString(), true), QStringLiteral("127.0.0.1"));
+}
+
+void TwoWindowsTest::portTaken()
+{
+    NET_CHECK(makePair());
+    const QString caption = (*guest)->windowTitle();
+    QVERIFY2(ErrCaption.match(caption).hasMatch(), qPrintable(caption));
+    QCOMPARE((*host)->windowTitle(), QStringLiteral("Plintra"));
+
+    // It can still connect out, and the caption stays through a whole connection.
+    NET_CHECK(connectPair());
+    NET_CHECK(move(*host, *guest, 1, 1));
+    (*host)->mnuDisconnect->trigger();
+    QTRY_COMPARE(lastLogLine(**guest), NotConnected);
+    QCOMPARE((*guest)->windowTitle(), caption);
+}
+
+void TwoWindowsTest::connectBoxCancelled_data()
+{
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("empty text") << false;
+}
+
+void TwoWindowsTest::connectBoxCancelled()
+{
+    QFETCH(bool, cancel);
+
+    Player player(ports.next());
+    NET_CHECK(player.show());
+    player->state.peerAddress = QStringLiteral("10.1.2.3");
+    player->SaveSettings();
+    const QByteArray fileBefore = player.settingsFile();
+    const QString logBefore = player->logText();
+
+    QCOMPARE(answerConnectBox(*player, QString(), cancel), QStringLiteral("10.1.2.3"));
+    QCOMPARE(player->state.peerAddress, QStringLiteral("10.1.2.3"));
+    QCOMPARE(player.settingsFile(), fileBefore);
+    QCOMPARE(player->logText(), logBefore);
+}
+
+QTEST_MAIN(TwoWindowsTest)
+#include "two_windows_test.moc"
