@@ -1,6 +1,7 @@
 // Faults around one window: a name that does not resolve, a port that is
 // taken, the window closed while one of its handlers runs events inside
 // itself, and two windows of one process in games of their own.
+#include "about/about_window.h"
 #include "fault_fixture.h"
 
 #include <QInputDialog>
@@ -14,6 +15,8 @@ constexpr quint16 UnresolvablePort = 21200;
 constexpr quint16 TakenPort = 21201;
 constexpr quint16 ConnectBoxPort = 21202;
 constexpr quint16 IntroPort = 21203;
+constexpr quint16 AboutStartupPort = 21204;
+constexpr quint16 AboutFurtherPort = 21205;
 constexpr quint16 FirstWindowPort = 21210;
 constexpr quint16 SecondWindowPort = 21211;
 
@@ -23,7 +26,11 @@ QByteArray settingsFile(const WindowUnderTest& w)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
+enum class AboutCase { StartupOpensAndCloses, FurtherOpensAndCloses, FurtherOpensStartupCloses };
+
 } // namespace
+
+Q_DECLARE_METATYPE(AboutCase)
 
 class WindowFaultsTest : public QObject {
     Q_OBJECT
@@ -102,6 +109,59 @@ private slots:
         w.open(IntroPort, 0.75, IntroFrames);
         QTRY_VERIFY_WITH_TIMEOUT(w.window.isNull(), 5000);
         QCOMPARE(w.framesShown, 4);
+    }
+
+    void closedWhileAboutOpen_data()
+    {
+        QTest::addColumn<AboutCase>("which");
+        QTest::newRow("the start-up window opens it and is closed") << AboutCase::StartupOpensAndCloses;
+        QTest::newRow("a further window opens it and is closed") << AboutCase::FurtherOpensAndCloses;
+        QTest::newRow("a further window opens it, the disabled start-up window is closed")
+            << AboutCase::FurtherOpensStartupCloses;
+    }
+
+    // The About window goes with the window that opened it; the start-up
+    // window, which it disables, is enabled again if it is still there.
+    void closedWhileAboutOpen()
+    {
+        QFETCH(AboutCase, which);
+        WindowUnderTest startup;
+        startup.open(AboutStartupPort);
+        WindowOptions options = startup->options();
+        options.port = AboutFurtherPort;
+        QPointer<MainWindow> further = new MainWindow(options, MainWindow::Role::Further, startup.window);
+        further->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!further->tmrStart->isActive(), 5000);
+
+        MainWindow* opener = which == AboutCase::StartupOpensAndCloses ? startup.window.data() : further.data();
+        opener->mnuAbout->trigger();
+        QPointer<AboutWindow> about = AboutWindow::openWindow();
+        QVERIFY(about);
+        QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), 5000);
+        QVERIFY(!startup->isEnabled());
+
+        QPointer<MainWindow> closing = which == AboutCase::FurtherOpensAndCloses ? further.data() : startup.window.data();
+        closing->close();
+        QTRY_VERIFY_WITH_TIMEOUT(closing.isNull(), 5000);
+
+        if (which == AboutCase::FurtherOpensStartupCloses) {
+            // The About window stays with its opener, which can go on.
+            QVERIFY(about && about->isVisible());
+            about->close();
+            QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 5000);
+            QVERIFY(further->isEnabled());
+            further->mnuAbout->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(AboutWindow::openWindow() != nullptr, 5000);
+            AboutWindow::openWindow()->close();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 5000);
+            QVERIFY(AboutWindow::openWindow() == nullptr);
+        }
+        if (startup.window)
+            QVERIFY(startup->isEnabled());
+        if (further)
+            delete further.data();
+        QTRY_VERIFY_WITH_TIMEOUT(AboutWindow::openWindow() == nullptr, 5000);
     }
 
     // Two windows of one process, each host of a game with a partner of its
