@@ -8,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
@@ -552,6 +551,7 @@ void TwoWindowsTest::partnerCloses()
     QTRY_VERIFY(guest->window.isNull());
     QTRY_VERIFY(!(*host)->state.connected);
     QCOMPARE(lastLogLine(**host), NotConnected);
+    QCOMPARE((*host)->logText().count(NotConnected), 1);
     QVERIFY(status(**host).isEmpty());
     QVERIFY(!(*host)->tmrBlink->isActive());
     QVERIFY(!(*host)->state.isHost);
@@ -656,6 +656,7 @@ void TwoWindowsTest::connectToNothing()
     QCOMPARE(answerConnectBox(*player, QStringLiteral("127.0.0.1")), QStringLiteral("localhost"));
     QCOMPARE(lastLogLine(*player), QStringLiteral("Ansluter: 127.0.0.1..."));
     QTRY_COMPARE(lastLogLine(*player), NotConnected);
+    QCOMPARE(player->logText().count(NotConnected), 1);
     QVERIFY(status(*player).isEmpty());
     QVERIFY(boardIsEmpty(*player));
     QVERIFY(!player->state.connected);
@@ -684,6 +685,15 @@ void TwoWindowsTest::portTaken()
     // It can still connect out, and the caption stays through a whole connection.
     NET_CHECK(connectPair());
     NET_CHECK(move(*host, *guest, 1, 1));
+
+    // While the game is on, nothing listens: a third partner is refused.
+    QTcpSocket third;
+    QSignalSpy refused(&third, &QTcpSocket::errorOccurred);
+    third.connectToHost(QHostAddress::LocalHost, (*host)->options().port);
+    QTRY_COMPARE(refused.count(), 1);
+    QCOMPARE(third.error(), QAbstractSocket::ConnectionRefusedError);
+    NET_CHECK(move(*guest, *host, 2, 2));
+
     (*host)->mnuDisconnect->trigger();
     QTRY_COMPARE(lastLogLine(**guest), NotConnected);
     QCOMPARE((*guest)->windowTitle(), caption);
