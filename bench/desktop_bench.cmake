@@ -1,1 +1,37 @@
-# desktop benchmarks
+# desktop benchmarks: start-up time until the window is mapped and memory once
+# the intro has played, against bare Qt windows of the same size.
+#
+#     build/bench/desktop_startup_bench [--runs 20] [--settle 5.5]
+#
+# The game is compared with three floors: a bare window, one with the game's
+# opening text in its font, and one that also listens on a TCP port.
+
+# The floors link nothing of the game but its font choice, and Qt Network only
+# where they listen, so that each loads no library it does not use.
+add_executable(desktop_bare_window desktop/bare_window.cpp)
+target_link_libraries(desktop_bare_window PRIVATE Qt6::Widgets)
+add_executable(desktop_text_window desktop/bare_window.cpp ${CMAKE_SOURCE_DIR}/src/window/fonts.cpp)
+target_compile_definitions(desktop_text_window PRIVATE FLOOR_TEXT)
+target_link_libraries(desktop_text_window PRIVATE Qt6::Widgets)
+add_executable(desktop_listening_window desktop/bare_window.cpp ${CMAKE_SOURCE_DIR}/src/window/fonts.cpp)
+target_compile_definitions(desktop_listening_window PRIVATE FLOOR_TEXT FLOOR_LISTENS)
+target_link_libraries(desktop_listening_window PRIVATE Qt6::Widgets Qt6::Network)
+foreach(floor desktop_bare_window desktop_text_window desktop_listening_window)
+    target_include_directories(${floor} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    set_target_properties(${floor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+endforeach()
+
+find_path(PLINTRA_XCB_INCLUDE_DIR xcb/xcb.h)
+find_library(PLINTRA_XCB_LIBRARY xcb)
+if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
+    add_executable(desktop_startup_bench desktop/startup_bench.cpp)
+    set_target_properties(desktop_startup_bench PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_include_directories(desktop_startup_bench PRIVATE ${PLINTRA_XCB_INCLUDE_DIR})
+    target_link_libraries(desktop_startup_bench PRIVATE ${PLINTRA_XCB_LIBRARY})
+    add_dependencies(desktop_startup_bench plintra desktop_bare_window desktop_text_window desktop_listening_window)
+    if(TARGET intro_file)
+        add_dependencies(desktop_startup_bench intro_file)
+    endif()
+else()
+    message(STATUS "libxcb headers not found: desktop_startup_bench is not built")
+endif()

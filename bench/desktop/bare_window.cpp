@@ -1,0 +1,40 @@
+// The floors for the start-up benchmark, each a Qt window of the game's size
+// linked against Qt Widgets (and Qt Network for the last) alone:
+//  - desktop_bare_window: nothing in it;
+//  - desktop_text_window: the game's four opening log lines in a label, in
+//    the game's window font, which brings in the font machinery;
+//  - desktop_listening_window: the same, listening on a TCP port like the game.
+
+#include "window/fonts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#ifdef FLOOR_LISTENS
+#include <QHostAddress>
+#include <QTcpServer>
+#endif
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Floor"));
+    window.setFixedSize(422, 276);
+#ifdef FLOOR_TEXT
+    window.setFont(WindowFont());
+    auto* text = new QLabel(QStringLiteral("plintra v.0.8.4\nSkriv in ditt namn\ngenom att skriva:\n/namn [dittnamn]"),
+                            &window);
+    // Sized to its text, so that the font is loaded before the window is
+    // shown, as the game's controls load it.
+    text->move(264, 4);
+    text->adjustSize();
+#endif
+#ifdef FLOOR_LISTENS
+    QTcpServer server;
+    server.listen(QHostAddress::Any, 0);
+#endif
+    window.show();
+    return QApplication::exec();
+}
