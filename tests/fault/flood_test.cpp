@@ -1,6 +1,7 @@
 // A partner that writes as fast as loopback allows: 100,000 chat lines, or
 // 10 MB of random bytes. The window keeps handling other events meanwhile,
-// logs what it can apply, and afterwards plays on as usual.
+// logs what it can apply, and afterwards plays on as usual. And one chat line
+// of two megabytes with nowhere to break it.
 //
 // A chat line has no end, so everything one read brings after a "3" is one
 // log line. A read that begins inside a line begins with no type digit and is
@@ -29,6 +30,7 @@ namespace {
 
 constexpr quint16 ChatFloodPort = 21300;
 constexpr quint16 RandomFloodPort = 21301;
+constexpr quint16 UnbrokenLinePort = 21302;
 constexpr int ChatLines = 100'000;
 constexpr qsizetype RandomBytes = 10 * 1024 * 1024;
 constexpr int StartLogLines = 4;
@@ -232,6 +234,31 @@ private slots:
               whole, ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
         expectPlayOnAsUsual(w, partner);
+    }
+
+    void unbrokenChatLine_data()
+    {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("one letter") << QByteArray("x");
+        QTest::newRow("words joined by no-break spaces") << QByteArray("ord\xa0");
+    }
+
+    // Two megabytes with nowhere to break a line, in one read: laying such a
+    // line out once took Qt minutes. It is logged as sent, and the window goes on.
+    void unbrokenChatLine()
+    {
+        QFETCH(QByteArray, unit);
+        WindowUnderTest w;
+        w.open(UnbrokenLinePort);
+        QByteArray message("3");
+        while (message.size() < 2 * 1024 * 1024)
+            message += unit;
+        w->ReceiveBytes(message);
+        w->AppendLog(QStringLiteral("efter"));
+        QVERIFY(w->logText().endsWith(QStringLiteral("\r\n") + QString::fromLatin1(message.sliced(1))
+                                      + QStringLiteral("\r\nefter")));
+        w->ReceiveBytes("2Namn");
+        QCOMPARE(w->state.opponentName, QStringLiteral("Namn"));
     }
 
     void randomFlood()
