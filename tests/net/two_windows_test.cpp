@@ -74,6 +74,8 @@ class TwoWindowsTest : public QObject {
 private slots:
     void drawDecidesWhoStarts_data();
     void drawDecidesWhoStarts();
+    void connectsByNameOrAddress_data();
+    void connectsByNameOrAddress();
     void movesBothWays();
     void winAndLossFlashTheSameLine();
     void firstMoveAlternatesOverThreeGames();
@@ -214,6 +216,26 @@ void TwoWindowsTest::drawDecidesWhoStarts()
     QTRY_COMPARE(status(*second), YourTurn);
     if (second->state.playerName.isEmpty())
         QCOMPARE(status(*first), QStringLiteral("Väntar på att  ska lägga"));
+}
+
+void TwoWindowsTest::connectsByNameOrAddress_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("IPv4") << "127.0.0.1";
+    QTest::newRow("IPv6") << "::1";
+    QTest::newRow("host name") << "localhost";
+}
+
+// The host listens on IPv4 and IPv6 alike; the guest reaches it by any of them.
+void TwoWindowsTest::connectsByNameOrAddress()
+{
+    QFETCH(QString, address);
+    NET_CHECK(makePair());
+    (*guest)->state.peerAddress = address;
+    (*guest)->ConnectToPeer();
+    QTRY_VERIFY((*host)->state.connected && (*guest)->state.connected);
+    QTRY_COMPARE(status(**guest), waitingFor((*host)->state.playerName));
+    QCOMPARE((*host)->state.opponentName, (*guest)->state.playerName);
 }
 
 void TwoWindowsTest::movesBothWays()
