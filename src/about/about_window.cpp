@@ -1,6 +1,7 @@
 #include "about/about_window.h"
 
 #include "about/contact.h"
+#include "window/centring.h"
 #include "window/fonts.h"
 
 #include <QApplication>
@@ -11,8 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 #include <array>
 
@@ -119,12 +118,7 @@ void AboutWindow::Load()
 
 void AboutWindow::CentreOnScreen()
 {
-    const QScreen* screen = opener && opener->screen() ? opener->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    ::CentreOnScreen(*this, opener && opener->screen() ? opener->screen() : nullptr);
 }
 
 AboutWindow* AboutWindow::openWindow()
@@ -138,14 +132,9 @@ AboutWindow* AboutWindow::openWindow()
 void AboutWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The outer size is known only once the window manager has framed the
-    // window; centre again with it.
     if (!centredAfterShow) {
         centredAfterShow = true;
-        QTimer::singleShot(0, this, [this] {
-            if (frameGeometry().size() != size())
-                CentreOnScreen();
-        });
+        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
     }
 }
 

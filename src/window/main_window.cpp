@@ -2,6 +2,7 @@
 
 #include "net/game_socket.h"
 #include "version.h"
+#include "window/centring.h"
 #include "window/fonts.h"
 #include "window/log_view.h"
 #include "window/nested_events.h"
@@ -13,12 +14,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScreen>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -155,25 +154,15 @@ void MainWindow::Load()
 
 void MainWindow::CentreOnScreen()
 {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    ::CentreOnScreen(*this, screen());
 }
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The frame's size is known only once the window manager has framed the
-    // window; centre again with it, once.
     if (!centredAfterShow) {
         centredAfterShow = true;
-        QTimer::singleShot(0, this, [this] {
-            if (frameGeometry().size() != size())
-                CentreOnScreen();
-        });
+        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
     }
 }
 
