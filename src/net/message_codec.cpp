@@ -59,8 +59,11 @@ std::vector<QByteArray> MessageReceiver::Feed(QByteArrayView bytes)
     qsizetype at = 0;
     while (at < held.size()) {
         const char type = held[at];
+        const bool continuesChat = chatOpen && at == 0;
+        chatOpen = false;
         if (startsTextMessage(type)) {
             messages.push_back(held.sliced(at));
+            chatOpen = type == char(MessageType::Chat);
             at = held.size();
         } else if (type == char(MessageType::RestartRequest) || type == char(MessageType::RestartReady)) {
             messages.push_back(held.sliced(at, 1));
@@ -77,6 +80,11 @@ std::vector<QByteArray> MessageReceiver::Feed(QByteArrayView bytes)
             } else {
                 break;  // the rest of the move is still on its way
             }
+        } else if (continuesChat) {
+            // The rest of a chat line that the last read ended inside.
+            messages.push_back(char(MessageType::Chat) + held);
+            chatOpen = true;
+            at = held.size();
         } else {
             at = held.size();
         }

@@ -41,13 +41,19 @@ std::optional<std::uint8_t> ParseStartInfo(QStringView payload);
 // into messages here. A move's length is certain (its coordinates are the only
 // bytes from 0 to 31), and so are "6" and "7"; the text messages have no end
 // and take everything received with them. Bytes that start no message are
-// dropped along with the rest of what is held.
+// dropped along with the rest of what is held, except right after a chat
+// line: a read can end inside one, and what follows is the rest of its text.
 class MessageReceiver {
 public:
     std::vector<QByteArray> Feed(QByteArrayView bytes);
-    void Clear() { held.clear(); }
+    void Clear()
+    {
+        held.clear();
+        chatOpen = false;
+    }
     qsizetype heldBytes() const { return held.size(); }
 
 private:
     QByteArray held;
+    bool chatOpen = false;  // the last message was a chat line that ran to the end of a read
 };

@@ -206,32 +206,21 @@ private slots:
         QCOMPARE(w->state.board(0, 0), OwnStone);
         QVERIFY(partner.readAvailable().endsWith(moveBytes(0, 0)));
 
-        // Each log line is a run of consecutive chat lines, the last perhaps
-        // cut, and the runs follow each other in the order sent.
+        // Every chat line's text is in the log, in order, and nothing else:
+        // a read may end inside a line, and the next read then carries its
+        // rest. The lines hold no "3", so only the type digits are left out.
         const QStringList logged = floodLogLines(w.window);
         QVERIFY(!logged.isEmpty());
         QVERIFY(logged.front().startsWith(QString::fromLatin1(chatPayload(0))));
-        int next = 0;  // the first line that a log line may still start with
-        int whole = 0;
-        for (const QString& logLine : logged) {
-            const QStringList pieces = logLine.split(u'3');
-            int line = next;
-            while (line < ChatLines && QString::fromLatin1(chatPayload(line)) != pieces.front()
-                   && !(pieces.size() == 1 && QString::fromLatin1(chatPayload(line)).startsWith(pieces.front())))
-                ++line;
-            QVERIFY2(line < ChatLines, qPrintable(QStringLiteral("not a run of lines in order: ") + logLine.left(80)));
-            for (qsizetype i = 0; i < pieces.size(); ++i, ++line) {
-                const QString expected = QString::fromLatin1(chatPayload(line));
-                const bool last = i + 1 == pieces.size();
-                QVERIFY2(pieces[i] == expected || (last && expected.startsWith(pieces[i])),
-                         qPrintable(QStringLiteral("line %1 logged as %2").arg(line).arg(pieces[i])));
-                whole += pieces[i] == expected ? 1 : 0;
-            }
-            next = line;
-        }
-        qInfo("%d of %d chat lines logged whole, in %lld log lines; handled in %lld ms, "
-              "%d timer ticks during the flood",
-              whole, ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
+        QByteArray sent;
+        for (int line = 0; line < ChatLines; ++line)
+            sent += chatPayload(line);
+        QString shown = logged.join(QString());
+        shown.remove(u'3');
+        QCOMPARE(shown.size(), sent.size());
+        QVERIFY(shown == QString::fromLatin1(sent));
+        qInfo("%d chat lines in %lld log lines; handled in %lld ms, %d timer ticks during the flood",
+              ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
         expectPlayOnAsUsual(w, partner);
     }

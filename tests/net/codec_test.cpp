@@ -207,6 +207,20 @@ void CodecTest::receiverCutsStream_data()
     QTest::newRow("y coordinate 32") << ByteList{bytes({'5', 1, 32})} << ByteList{} << 0;
     QTest::newRow("high byte after 5") << ByteList{bytes({'5', 0xe5, 1})} << ByteList{} << 0;
 
+    // A read can end inside a chat line; what starts no message after it is the rest of that line.
+    QTest::newRow("chat line split over two reads")
+        << ByteList{"3Kalle> he", "j"} << ByteList{"3Kalle> he", "3j"} << 0;
+    QTest::newRow("chat line split over three reads")
+        << ByteList{"3Ka", "lle> h", "ej"} << ByteList{"3Ka", "3lle> h", "3ej"} << 0;
+    QTest::newRow("rest of a chat line and the next one")
+        << ByteList{"3Kalle> he", "j3Kalle> du"} << ByteList{"3Kalle> he", "3j3Kalle> du"} << 0;
+    QTest::newRow("after a chat line, a type digit starts a message")
+        << ByteList{"3Kalle> he", "6"} << ByteList{"3Kalle> he", "6"} << 0;
+    QTest::newRow("only a chat line is continued")
+        << ByteList{"1Kal", "le"} << ByteList{"1Kal"} << 0;
+    QTest::newRow("not after a move that followed the chat line")
+        << ByteList{"3hej", move, "x"} << ByteList{"3hej", move} << 0;
+
     // Garbage drops everything held; the next read starts afresh.
     QTest::newRow("garbage") << ByteList{bytes({0xff, 0x00, 'a', '5', 1, 2})} << ByteList{} << 0;
     QTest::newRow("type digit 0") << ByteList{"0hej"} << ByteList{} << 0;
