@@ -151,12 +151,20 @@ void RealWindowsTest::startCopy(Copy& copy, QPoint position)
     copy.process->setProcessEnvironment(environment);
     copy.process->setWorkingDirectory(copy.folder->path());
     copy.process->setStandardOutputFile(QProcess::nullDevice());
-    copy.process->setStandardErrorFile(QProcess::nullDevice());
+    copy.process->setStandardErrorFile(copy.folder->filePath(QStringLiteral("stderr.txt")));
     copy.process->start(program, {});
     QVERIFY(copy.process->waitForStarted(ToolTimeoutMs));
 
     QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindows(copy)).isEmpty(), ToolTimeoutMs);
+    const auto running = [&copy] { return copy.process->state() == QProcess::Running; };
+    QTRY_VERIFY_WITH_TIMEOUT(!(windows = visibleWindows(copy)).isEmpty() || !running(), ToolTimeoutMs);
+    if (windows.isEmpty()) {
+        // Say why: a copy that died says so on its standard error.
+        QFile errors(copy.folder->filePath(QStringLiteral("stderr.txt")));
+        errors.open(QIODevice::ReadOnly);
+        qWarning("the copy %s and wrote: %s", running() ? "is running" : "has ended", errors.readAll().constData());
+    }
+    QVERIFY(!windows.isEmpty());
     QCOMPARE(windows.size(), 1);
     copy.window = windows.first();
 
