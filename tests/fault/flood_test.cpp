@@ -14,6 +14,7 @@
 #include <QTextDocument>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -105,6 +106,15 @@ qint64 bytesNotYetHandled(MainWindow* window)
     return waiting;
 }
 
+// Bytes the partner has written that the window's side has not yet taken
+// in: a full receive buffer keeps them in the sender's queue.
+qint64 bytesNotYetSent(int partnerSocket)
+{
+    int queued = 0;
+    ::ioctl(partnerSocket, SIOCOUTQ, &queued);
+    return queued;
+}
+
 // The log lines after the start lines, as the window's log holds them.
 QStringList floodLogLines(MainWindow* window)
 {
@@ -141,7 +151,9 @@ private:
             }
             written = true;
         });
-        const auto floodGoingOn = [&] { return !written || bytesNotYetHandled(w.window) > 0; };
+        const auto floodGoingOn = [&] {
+            return !written || bytesNotYetSent(partner.fd) > 0 || bytesNotYetHandled(w.window) > 0;
+        };
         QTimer ticker;
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
