@@ -58,7 +58,6 @@ void MainWindow::mnuConnectClick()
 void MainWindow::mnuDisconnectClick()
 {
     sckUser->Close();
-    receiver.Clear();
     if (state.connected) {
         state.connected = false;
         PlayAnimation(QStringLiteral("start.flm"));
@@ -111,7 +110,6 @@ void MainWindow::sckUserClose()
     if (state.unloading)
         return;
     sckUser->Close();
-    receiver.Clear();
     StartListening();
 }
 
@@ -119,6 +117,5 @@ void MainWindow::sckUserError()
 {
     resetAfterConnectionLost();
     sckUser->Close();
-    receiver.Clear();
     StartListening();
 }

@@ -262,6 +262,16 @@ void RawPeerTest::winAsHost()
     QVERIFY((*player)->tmrBlink->isActive());
 }
 
+// Notes the blink tick at which each restart request "6" reaches the partner.
+static void recordRestartRequests(RawPeer& peer, const QSignalSpy& ticks, QList<int>& requestedAt)
+{
+    peer.onBytes = [&ticks, &requestedAt](const QByteArray& bytes) {
+        for (const char byte : bytes)
+            if (byte == '6')
+                requestedAt.append(int(ticks.count()));
+    };
+}
+
 void RawPeerTest::hostRequestsRestartEveryNinthTick()
 {
     NET_CHECK(connectAsHost(QStringLiteral("Anna"), true));
@@ -272,11 +282,7 @@ void RawPeerTest::hostRequestsRestartEveryNinthTick()
     // The tick count at which each restart request arrives. Unanswered, the
     // request comes again nine ticks later.
     QList<int> requestedAt;
-    peer->onBytes = [&](const QByteArray& bytes) {
-        for (const char byte : bytes)
-            if (byte == '6')
-                requestedAt.append(int(ticks.count()));
-    };
+    recordRestartRequests(*peer, ticks, requestedAt);
     QTRY_COMPARE_WITH_TIMEOUT(requestedAt.size(), 2, 8000);
     QCOMPARE(requestedAt, (QList<int>{9, 18}));
     NET_CHECK(peer->expect("66"));
@@ -318,11 +324,7 @@ void RawPeerTest::restartCountCarriesOverAConnection()
     ticks.clear();
     NET_CHECK(winAsHost());
     QList<int> requestedAt;
-    peer->onBytes = [&](const QByteArray& bytes) {
-        for (const char byte : bytes)
-            if (byte == '6')
-                requestedAt.append(int(ticks.count()));
-    };
+    recordRestartRequests(*peer, ticks, requestedAt);
     QTRY_COMPARE_WITH_TIMEOUT(requestedAt.size(), 1, 5000);
     QCOMPARE(requestedAt.first(), 9 - counted);
 }
