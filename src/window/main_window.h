@@ -45,6 +45,7 @@ struct WindowOptions {
 // defined in the folder of their subject (board/, net/, effects/, ...).
 class MainWindow : public QWidget {
     Q_OBJECT
+    friend class WindowProbe;  // the tests' view of the state and the controls
 public:
     // The About box always disables the window that the program opened at
     // start-up; a further window knows it as `startupWindow` (null once closed).
