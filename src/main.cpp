@@ -1,3 +1,4 @@
+#include "text/qt_swedish.h"
 #include "window/main_window.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plintra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("se.plintra.Plintra"));
+    InstallQtSwedish(app);
     auto* window = new MainWindow();
     window->show();
     return QApplication::exec();

@@ -1,4 +1,5 @@
 #include "net/message_codec.h"
+#include "text/visible_text.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -68,7 +69,7 @@ void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
         SetStatus(QStringLiteral("Du har vunnit!"));
         tmrBlink->start();
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + state.opponentName + QStringLiteral(" ska lägga"));
+        SetStatus(QStringLiteral("Väntar på att ") + VisibleText(state.opponentName) + QStringLiteral(" ska lägga"));
     }
 }
 
@@ -104,7 +105,7 @@ void MainWindow::handleGuestHello(const QString& payload)
 
 void MainWindow::handleChat(const QString& payload)
 {
-    AppendLog(payload);
+    AppendLog(VisibleText(payload));
 }
 
 void MainWindow::handleStartInfo(const QString& payload)
@@ -118,7 +119,7 @@ void MainWindow::handleStartInfo(const QString& payload)
         state.myTurn = true;
         SetStatus(YourTurnFirst);
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + state.opponentName + QStringLiteral(" ska lägga"));
+        SetStatus(QStringLiteral("Väntar på att ") + VisibleText(state.opponentName) + QStringLiteral(" ska lägga"));
         state.myTurn = false;
     }
 }

@@ -97,11 +97,6 @@ void MainWindow::createControls()
     lblOwner = place(new QLabel(QStringLiteral("© 2026 Plintra"), this), 314, 262, 107, 13);
     lblOwner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    // Clicks on the board or the menu button leave the keyboard on the input line.
-    for (QWidget* widget : {static_cast<QWidget*>(pctBild), static_cast<QWidget*>(pctMeny)}) {
-        widget->setFocusPolicy(Qt::ClickFocus);
-        widget->setFocusProxy(txtInput);
-    }
     setFocusPolicy(Qt::ClickFocus);
     txtInput->setFocus();
 
@@ -111,6 +106,8 @@ void MainWindow::createControls()
     mnuAbout = mnuMeny->addAction(QStringLiteral("Om..."), this, &MainWindow::mnuAboutClick);
     mnuMeny->addSeparator();
     mnuDisconnect = mnuMeny->addAction(QStringLiteral("Koppla ner"), this, &MainWindow::mnuDisconnectClick);
+    setUpKeyboard();
+    nameControls();
 
     tmrStart = new QTimer(this);
     tmrStart->setInterval(StartDelay);
@@ -212,6 +209,8 @@ void MainWindow::focusInEvent(QFocusEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (keyboardEvent(watched, event))
+        return true;
     if (watched == txtInput && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -240,6 +239,7 @@ QString MainWindow::logText() const
 void MainWindow::SetStatus(const QString& text)
 {
     lblStatus->setText(text);
+    announceStatus();
 }
 
 void MainWindow::DrawMenuButton()

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QAction;
+class QKeyEvent;
 class QTimer;
 
 constexpr quint16 GamePort = 15233;
@@ -150,6 +151,21 @@ private:
 
     void txtInputEnter();
 
+    // Keyboard use: Tab between the input line, the menu button and the
+    // board, the menu from the keys, the board's cursor (keyboard.cpp).
+    void setUpKeyboard();
+    bool keyboardEvent(QObject* watched, QEvent* event);
+    bool menuButtonKey(const QKeyEvent& key);
+    bool boardKey(const QKeyEvent& key);
+    void openMenuFromKeyboard();
+    void moveBoardCursor(int dx, int dy);
+
+    // What a screen reader is told (accessibility.cpp).
+    void nameControls();
+    void announceStatus();
+    void describeBoardSoon();
+    void describeBoard();
+
     // Event processing inside a handler (the intro's frames, the host's game
     // start, the connect box) may deliver a close of this window. The window
     // is then ended only once the outermost of them has returned.
@@ -169,4 +185,6 @@ private:
     bool centredAfterShow = false;
     QPointer<QInputDialog> connectDialog;
     MessageReceiver receiver;
+    Cell boardCursor{BoardSize / 2, BoardSize / 2};
+    QTimer* boardDescriber = nullptr;
 };

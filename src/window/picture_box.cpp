@@ -5,6 +5,13 @@
 
 #include <cstring>
 
+namespace {
+
+const QColor FocusOuterColour(0, 0, 160);
+const QColor FocusInnerColour(255, 255, 0);
+
+} // namespace
+
 PictureBox::PictureBox(QSize innerSize, bool border, QWidget* parent)
     : QWidget(parent)
     , image(innerSize, QImage::Format_RGB32)
@@ -52,6 +59,44 @@ void PictureBox::paintEvent(QPaintEvent*)
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
     painter.drawImage(QRect(QPoint(inset, inset), image.size()), image);
+    if (hasFocus() && !outline.isEmpty()) {
+        // Two rings, dark outside and light inside, so that the cursor shows
+        // on every tile: the outer one over the neighbours' edge pixels, the
+        // inner one over the cell's own.
+        const QRect ring = outlineOnScreen();
+        painter.setPen(FocusOuterColour);
+        painter.drawRect(ring.adjusted(0, 0, -1, -1));
+        painter.setPen(FocusInnerColour);
+        painter.drawRect(ring.adjusted(1, 1, -2, -2));
+    }
+}
+
+void PictureBox::setFocusOutline(const QRect& rect)
+{
+    if (rect == outline)
+        return;
+    if (hasFocus())
+        update(outlineOnScreen());
+    outline = rect;
+    if (hasFocus())
+        update(outlineOnScreen());
+}
+
+QRect PictureBox::outlineOnScreen() const
+{
+    const int inset = hasBorder ? 1 : 0;
+    return outline.translated(inset, inset).adjusted(-1, -1, 1, 1);
+}
+
+// Only the outline changes with the focus; QWidget's own handlers would repaint the whole box.
+void PictureBox::focusInEvent(QFocusEvent*)
+{
+    update(outlineOnScreen());
+}
+
+void PictureBox::focusOutEvent(QFocusEvent*)
+{
+    update(outlineOnScreen());
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)

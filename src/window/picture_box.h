@@ -22,6 +22,12 @@ public:
     void CopyTile(const QImage& tile, int left, int top);
     void Refresh();
 
+    // The keyboard cursor: an outline around `rect` (in the image's pixels),
+    // drawn on the screen only while the box has the keyboard focus and never
+    // into the backing image. An empty rect shows none.
+    void setFocusOutline(const QRect& rect);
+    QRect focusOutline() const { return outline; }
+
 signals:
     void mouseDown(Qt::MouseButton button, QPoint pixel);
     void clicked();
@@ -30,8 +36,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    QRect outlineOnScreen() const;
+
     QImage image;
     bool hasBorder;
+    QRect outline;
 };

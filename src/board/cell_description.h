@@ -1,0 +1,9 @@
+#pragma once
+
+#include "board/cell.h"
+
+#include <QString>
+
+// A cell as a screen reader says it, counted from 1 as people count:
+// "Kolumn 5, rad 12: din sten".
+QString DescribeCell(Cell cell, CellValue value);

@@ -1,0 +1,105 @@
+#include "window/accessibility.h"
+
+#include "board/cell_description.h"
+#include "window/log_view.h"
+#include "window/main_window.h"
+#include "window/picture_box.h"
+
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* RoleProperty = "plintraAccessibleRole";
+
+class AccessiblePictureBox : public QAccessibleWidget {
+public:
+    AccessiblePictureBox(PictureBox* box, QAccessible::Role role)
+        : QAccessibleWidget(box, role)
+    {
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (role() == QAccessible::Button)
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (role() == QAccessible::Button && actionName == pressAction())
+            emit static_cast<PictureBox*>(widget())->clicked();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+} // namespace
+
+void SetAccessibleRole(PictureBox& box, QAccessible::Role role)
+{
+    box.setProperty(RoleProperty, int(role));
+}
+
+QAccessibleInterface* PictureBoxAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("PictureBox"))
+        return nullptr;
+    auto* box = qobject_cast<PictureBox*>(object);
+    const QVariant role = object ? object->property(RoleProperty) : QVariant();
+    if (!box || !role.isValid())
+        return nullptr;
+    return new AccessiblePictureBox(box, QAccessible::Role(role.toInt()));
+}
+
+void MainWindow::nameControls()
+{
+    QAccessible::installFactory(PictureBoxAccessible);
+    SetAccessibleRole(*pctBild, QAccessible::Canvas);
+    SetAccessibleRole(*pctMeny, QAccessible::Button);
+    pctBild->setAccessibleName(QStringLiteral("Spelplan"));
+    pctContainer->setAccessibleName(QStringLiteral("Spelplanens ram"));
+    pctMeny->setAccessibleName(QStringLiteral("Meny"));
+    txtOutput->setAccessibleName(QStringLiteral("Logg"));
+    txtInput->setAccessibleName(QStringLiteral("Skriv här"));
+    announceStatus();
+
+    boardDescriber = new QTimer(this);
+    boardDescriber->setSingleShot(true);
+    boardDescriber->setInterval(0);
+    connect(boardDescriber, &QTimer::timeout, this, &MainWindow::describeBoard);
+    describeBoard();
+}
+
+// The status line says what changed; its accessible name carries the text,
+// so that a screen reader hears each change as a changed name.
+void MainWindow::announceStatus()
+{
+    const QString text = lblStatus->text();
+    lblStatus->setAccessibleName(text.isEmpty() ? QStringLiteral("Status")
+                                                : QStringLiteral("Status: ") + text);
+    describeBoardSoon();
+}
+
+// Handlers set the turn before or after the status line; the description is
+// made once they are done.
+void MainWindow::describeBoardSoon()
+{
+    if (boardDescriber)
+        boardDescriber->start();
+}
+
+void MainWindow::describeBoard()
+{
+    const QString turn = state.myTurn      ? QStringLiteral("Din tur")
+                         : state.connected ? QStringLiteral("Inte din tur")
+                                           : QStringLiteral("Inte ansluten");
+    const QString description
+        = turn + QStringLiteral(". ") + DescribeCell(boardCursor, state.board(boardCursor.x, boardCursor.y));
+    if (description != pctBild->accessibleDescription())
+        pctBild->setAccessibleDescription(description);
+}
