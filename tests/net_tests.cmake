@@ -15,3 +15,6 @@ plintra_add_test(net_real_windows SOURCES net/real_windows_test.cpp
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(net_real_windows plintra)
 set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)
+
+# A partner's control characters in the log and the status line. Ports 21100-21199.
+plintra_add_test(net_partner_text SOURCES net/partner_text_test.cpp net/net_fixture.h)

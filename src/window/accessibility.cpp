@@ -65,6 +65,9 @@ void MainWindow::nameControls()
     pctContainer->setAccessibleName(QStringLiteral("Spelplanens ram"));
     pctMeny->setAccessibleName(QStringLiteral("Meny"));
     txtOutput->setAccessibleName(QStringLiteral("Logg"));
+    // Qt makes the log its viewport's focus proxy, so that the viewport too
+    // would report the log's focus to a screen reader.
+    txtOutput->viewport()->setFocusProxy(nullptr);
     txtInput->setAccessibleName(QStringLiteral("Skriv här"));
     announceStatus();
 
