@@ -23,3 +23,9 @@ if(TARGET intro_file)
     add_dependencies(desktop_installed_copy intro_file)
 endif()
 set_tests_properties(desktop_installed_copy PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
+
+# A whole game from the keyboard alone between two real copies on the game's port.
+plintra_add_test(desktop_keyboard_game SOURCES desktop/keyboard_game_test.cpp desktop/program_copy.h
+    ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
+add_dependencies(desktop_keyboard_game plintra)
+set_tests_properties(desktop_keyboard_game PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
