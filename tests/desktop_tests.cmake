@@ -29,3 +29,14 @@ plintra_add_test(desktop_keyboard_game SOURCES desktop/keyboard_game_test.cpp de
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(desktop_keyboard_game plintra)
 set_tests_properties(desktop_keyboard_game PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
+
+# The program through AT-SPI, as a screen reader reads it; the partner on the
+# game's port is a bare socket. Skipped (with the reason) where the stack
+# cannot start.
+plintra_add_test(desktop_atspi SOURCES desktop/atspi_test.cpp desktop/program_copy.h
+    ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
+target_compile_definitions(desktop_atspi PRIVATE
+    PLINTRA_ATSPI_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/desktop/atspi_read.py")
+add_dependencies(desktop_atspi plintra)
+set_tests_properties(desktop_atspi PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180
+    SKIP_REGULAR_EXPRESSION "SKIP   : ")

@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -38,6 +39,48 @@ public:
     }
 };
 
+// The game window, with its popup menu among its children while it is open:
+// Qt leaves popups out of the tree, so that a screen reader would find the
+// menu's items only through the focus.
+class AccessibleGameWindow : public QAccessibleWidget {
+public:
+    explicit AccessibleGameWindow(QWidget* window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + int(openMenus().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const int controls = QAccessibleWidget::childCount();
+        if (index < controls)
+            return QAccessibleWidget::child(index);
+        const QList<QMenu*> menus = openMenus();
+        return index - controls < menus.size() ? QAccessible::queryAccessibleInterface(menus[index - controls])
+                                               : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const int control = QAccessibleWidget::indexOfChild(child);
+        if (control >= 0 || !child)
+            return control;
+        const qsizetype menu = openMenus().indexOf(qobject_cast<QMenu*>(child->object()));
+        return menu < 0 ? -1 : QAccessibleWidget::childCount() + int(menu);
+    }
+
+private:
+    QList<QMenu*> openMenus() const
+    {
+        QList<QMenu*> open;
+        for (QMenu* menu : widget()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+            if (menu->isVisible())
+                open << menu;
+        return open;
+    }
+};
+
 } // namespace
 
 void SetAccessibleRole(PictureBox& box, QAccessible::Role role)
@@ -45,8 +88,10 @@ void SetAccessibleRole(PictureBox& box, QAccessible::Role role)
     box.setProperty(RoleProperty, int(role));
 }
 
-QAccessibleInterface* PictureBoxAccessible(const QString& className, QObject* object)
+QAccessibleInterface* GameAccessible(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("MainWindow") && qobject_cast<MainWindow*>(object))
+        return new AccessibleGameWindow(static_cast<QWidget*>(object));
     if (className != QLatin1String("PictureBox"))
         return nullptr;
     auto* box = qobject_cast<PictureBox*>(object);
@@ -58,7 +103,7 @@ QAccessibleInterface* PictureBoxAccessible(const QString& className, QObject* ob
 
 void MainWindow::nameControls()
 {
-    QAccessible::installFactory(PictureBoxAccessible);
+    QAccessible::installFactory(GameAccessible);
     SetAccessibleRole(*pctBild, QAccessible::Canvas);
     SetAccessibleRole(*pctMeny, QAccessible::Button);
     pctBild->setAccessibleName(QStringLiteral("Spelplan"));

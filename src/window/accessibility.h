@@ -2,10 +2,11 @@
 
 #include <QAccessible>
 
-// The picture boxes as a screen reader sees them: the board a focusable
-// canvas, the menu button a button that can be pressed. The role is set on the
-// box with SetAccessibleRole; the factory is installed by the game window.
+// The game's own widgets as a screen reader sees them: the game window with
+// its open popup menu, the board a focusable canvas, the menu button a button
+// that can be pressed. A picture box's role is set with SetAccessibleRole;
+// the game window installs the factory.
 class PictureBox;
 
 void SetAccessibleRole(PictureBox& box, QAccessible::Role role);
-QAccessibleInterface* PictureBoxAccessible(const QString& className, QObject* object);
+QAccessibleInterface* GameAccessible(const QString& className, QObject* object);
