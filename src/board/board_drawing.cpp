@@ -1,3 +1,5 @@
+// MainWindow's board operations: ClearBoard, IsCellEmpty, DrawCell, PlaceStone.
+
 #include "window/main_window.h"
 #include "window/picture_box.h"
 

@@ -1,3 +1,5 @@
+// MainWindow's winning-line blink: tmrBlinkTimer, tmrBsenastTimer.
+
 #include "window/main_window.h"
 #include "window/picture_box.h"
 

@@ -1,3 +1,5 @@
+// MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
+
 #include "effects/animation_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"

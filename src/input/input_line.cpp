@@ -1,3 +1,5 @@
+// MainWindow's input line: txtInputEnter, RunCommand.
+
 #include "input/slash_command.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"

@@ -1,3 +1,5 @@
+// MainWindow's connection: StartListening, ConnectToPeer, SendMessage, ReceiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
+
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"

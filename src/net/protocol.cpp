@@ -1,3 +1,5 @@
+// MainWindow's game protocol: HandleMessage and its handlers, the host's draw and game start, pctBildMouseDown.
+
 #include "net/message_codec.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"

@@ -1,3 +1,5 @@
+// MainWindow's settings: LoadSettings, SaveSettings.
+
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 

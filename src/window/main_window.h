@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/tiles.h"
+#include "net/connection_defaults.h"
 #include "net/message_codec.h"
 #include "window/game_state.h"
 
@@ -22,8 +23,6 @@ class QLineEdit;
 class QMenu;
 class QAction;
 class QTimer;
-
-constexpr quint16 GamePort = 15233;
 
 // How the intro waits out the rest of a frame: asleep until the deadline, or
 // spinning on the clock (kept for comparison in the benchmark).
