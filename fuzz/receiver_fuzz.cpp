@@ -8,6 +8,7 @@
 #include "fuzz_check.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -96,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MainWindow window(options);
         for (const QByteArrayView read : reads)
             window.ReceiveBytes(read);
-        for (const CellValue cell : window.state.board.cells)
+        for (const CellValue cell : WindowProbe(window).state().board.cells)
             FUZZ_CHECK(cell == EmptyCell || cell == OpponentStone);
-        FUZZ_CHECK(window.state.lastMove.x < BoardSize && window.state.lastMove.y < BoardSize);
+        FUZZ_CHECK(WindowProbe(window).state().lastMove.x < BoardSize && WindowProbe(window).state().lastMove.y < BoardSize);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

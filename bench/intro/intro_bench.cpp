@@ -4,6 +4,7 @@
 // Usage: intro_bench [FOLDER]   (FOLDER holds start.flm; default: the build folder)
 
 #include "window/main_window.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ PlayFigures play(const QString& folder, FrameWait wait, quint16 port)
     options.frameWait = wait;
     options.frameShown = [&](std::uint8_t) { shown.push_back(SteadyClock::now()); };
     auto* window = new MainWindow(options);
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QCoreApplication::processEvents();
 

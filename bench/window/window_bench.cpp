@@ -8,6 +8,7 @@
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ void benchClearBoard(MainWindow& window)
     QImage plain(BoardPixels, BoardPixels, QImage::Format_RGB32);
     const QImage tile = MakeTileImage(Tile::Empty);
     const double clear = nanosecondsPerCall([&] { window.ClearBoard(); }, 200);
-    const double refresh = nanosecondsPerCall([&] { window.pctBild->Refresh(); }, 200);
+    const double refresh = nanosecondsPerCall([&] { WindowProbe(window).pctBild()->Refresh(); }, 200);
     const double floor = nanosecondsPerCall([&] { copyTiles(plain, tile); sink = sink + plain.constBits()[7]; }, 200);
     std::printf("  ClearBoard %9.0f   tile copies %7.0f   ratio %6.1f   (of it one refresh of the board: %.0f)\n",
                 clear, floor, clear / floor, refresh);
@@ -131,7 +132,7 @@ std::unique_ptr<MainWindow> openWindow(const QString& folder, quint16 port)
     options.programFolder = folder;
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QCoreApplication::processEvents();
     return window;

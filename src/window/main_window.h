@@ -53,25 +53,6 @@ public:
                         MainWindow* startupWindow = nullptr);
     ~MainWindow() override;
 
-    GameState state;
-
-    // Controls
-    QWidget* pctContainer = nullptr;
-    PictureBox* pctBild = nullptr;
-    PictureBox* pctMeny = nullptr;
-    LogView* txtOutput = nullptr;
-    QLineEdit* txtInput = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblOwner = nullptr;
-    QMenu* mnuMeny = nullptr;
-    QAction* mnuConnect = nullptr;
-    QAction* mnuAbout = nullptr;
-    QAction* mnuDisconnect = nullptr;
-    QTimer* tmrStart = nullptr;
-    QTimer* tmrBlink = nullptr;
-    QTimer* tmrBsenast = nullptr;
-    GameSocket* sckUser = nullptr;
-
     // Game window
     void AppendLog(const QString& text);
     void SetStatus(const QString& text);
@@ -115,6 +96,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    GameState state;
+
+    // Controls
+    QWidget* pctContainer = nullptr;
+    PictureBox* pctBild = nullptr;
+    PictureBox* pctMeny = nullptr;
+    LogView* txtOutput = nullptr;
+    QLineEdit* txtInput = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblOwner = nullptr;
+    QMenu* mnuMeny = nullptr;
+    QAction* mnuConnect = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuDisconnect = nullptr;
+    QTimer* tmrStart = nullptr;
+    QTimer* tmrBlink = nullptr;
+    QTimer* tmrBsenast = nullptr;
+    GameSocket* sckUser = nullptr;
+
     void createControls();
     void Load();
     void CentreOnScreen();

@@ -5,6 +5,7 @@
 #include "about/contact.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -55,13 +56,13 @@ private:
         options.port = quint16(FirstPort + nextPort++);
         options.programFolder = folder.path();
         auto* window = new MainWindow(options, role, first);
-        window->tmrStart->stop();
+        WindowProbe(*window).tmrStart()->stop();
         window->show();
         return window;
     }
     AboutWindow* openAbout(MainWindow& from)
     {
-        from.mnuAbout->trigger();
+        WindowProbe(from).mnuAbout()->trigger();
         AboutWindow* about = AboutWindow::openWindow();
         if (about)
             QTest::qWait(0);   // its centring after show
@@ -176,17 +177,17 @@ void AboutTests::disablesTheFirstWindowWhileOpen()
     // The disabled window still shows what arrives, but takes no stone and no typing.
     main->AppendLog(QStringLiteral("hej"));
     QVERIFY(main->logText().endsWith(QStringLiteral("\r\nhej")));
-    main->state.myTurn = true;
-    QTest::mouseClick(main->pctBild, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(int(main->state.board(2, 2)), int(EmptyCell));
-    QTest::keyClicks(main->txtInput, QStringLiteral("abc"));
-    QCOMPARE(main->txtInput->text(), QString());
+    WindowProbe(*main).stateForSetUp().myTurn = true;
+    QTest::mouseClick(WindowProbe(*main).pctBild(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(int(WindowProbe(*main).state().board(2, 2)), int(EmptyCell));
+    QTest::keyClicks(WindowProbe(*main).txtInput(), QStringLiteral("abc"));
+    QCOMPARE(WindowProbe(*main).txtInput()->text(), QString());
 
     about->close();
     QTRY_VERIFY(!about);
     QVERIFY(main->isEnabled());
-    QTest::mouseClick(main->pctBild, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(int(main->state.board(2, 2)), int(OwnStone));
+    QTest::mouseClick(WindowProbe(*main).pctBild(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(int(WindowProbe(*main).state().board(2, 2)), int(OwnStone));
 }
 
 void AboutTests::secondWindowDisablesTheFirst()

@@ -6,6 +6,7 @@
 #include "net/game_socket.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -123,7 +124,7 @@ struct WindowUnderTest {
         window = new MainWindow(options);
         window->show();
         if (introFrames == 0)
-            QTRY_VERIFY_WITH_TIMEOUT(!window->tmrStart->isActive(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).tmrStart()->isActive(), 5000);
     }
     ~WindowUnderTest()
     {
@@ -131,17 +132,18 @@ struct WindowUnderTest {
             delete window.data();
     }
     MainWindow* operator->() const { return window.data(); }
+    MainWindow& operator*() const { return *window; }
 };
 
 // A left click in the middle of cell (x, y) of the window's board.
 inline void click(MainWindow* window, std::uint8_t x, std::uint8_t y)
 {
-    QTest::mouseClick(window->pctBild, Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
+    QTest::mouseClick(WindowProbe(*window).pctBild(), Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
 }
 
-inline bool boardEmpty(const MainWindow* window)
+inline bool boardEmpty(MainWindow* window)
 {
-    for (const CellValue cell : window->state.board.cells)
+    for (const CellValue cell : WindowProbe(*window).state().board.cells)
         if (cell != EmptyCell)
             return false;
     return true;
@@ -163,23 +165,23 @@ inline void expectListening(MainWindow* window, quint16 port)
     QCOMPARE(probe.state(), QAbstractSocket::ConnectedState);
     QByteArray greeting;
     QTRY_VERIFY_WITH_TIMEOUT((greeting += probe.readAll()).startsWith('1'), 5000);
-    QVERIFY(window->state.isHost);
-    QVERIFY(window->state.connected);
+    QVERIFY(WindowProbe(*window).state().isHost);
+    QVERIFY(WindowProbe(*window).state().connected);
     probe.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).state().connected, 5000);
 }
 
 // After a lost connection: reset, and listening again. An intro played by the
 // close handler leaves its last frame on the board.
 inline void expectResetAndListening(MainWindow* window, quint16 port, bool introPlayed = false)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).state().connected, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(window->logText().endsWith(QStringLiteral("\r\nEj ansluten.")), 5000);
-    QVERIFY(!window->tmrBlink->isActive());
-    QVERIFY(!window->state.isHost);
+    QVERIFY(!WindowProbe(*window).tmrBlink()->isActive());
+    QVERIFY(!WindowProbe(*window).state().isHost);
     if (!introPlayed)
         QVERIFY(boardEmpty(window));
-    QCOMPARE(window->lblStatus->text(), QString());
+    QCOMPARE(WindowProbe(*window).lblStatus()->text(), QString());
     expectListening(window, port);
 }
 

@@ -9,6 +9,7 @@
 // of whole lines from the stream, the last of them perhaps cut short.
 #include "fault_fixture.h"
 #include "window/log_view.h"
+#include "support/window_probe.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -96,7 +97,7 @@ public:
 qint64 bytesNotYetHandled(MainWindow* window)
 {
     qint64 waiting = 0;
-    for (QTcpSocket* socket : window->sckUser->findChildren<QTcpSocket*>()) {
+    for (QTcpSocket* socket : WindowProbe(*window).sckUser()->findChildren<QTcpSocket*>()) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         int queued = 0;
@@ -160,7 +161,7 @@ private:
             if (!floodGoingOn())
                 return;
             ++outcome.ticksDuringFlood;
-            if (outcome.clicksDuringFlood == 0 && w->state.myTurn) {
+            if (outcome.clicksDuringFlood == 0 && WindowProbe(*w).state().myTurn) {
                 click(w.window, 0, 0);
                 ++outcome.clicksDuringFlood;
             }
@@ -186,13 +187,13 @@ private:
     {
         partner.readAvailable();
         QVERIFY(partner.write("2Namn"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->state.opponentName, QStringLiteral("Namn"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"), 5000);
         QByteArray reply;
         QTRY_VERIFY_WITH_TIMEOUT((reply += partner.readAvailable()).startsWith('4'), 5000);
-        QCOMPARE(reply, "4" + QByteArray::number(w->state.hostStarts));
+        QCOMPARE(reply, "4" + QByteArray::number(WindowProbe(*w).state().hostStarts));
         QVERIFY(partner.write("3Efter> hej"));
         QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("\r\nEfter> hej")), 5000);
-        QVERIFY(w->state.connected);
+        QVERIFY(WindowProbe(*w).state().connected);
     }
 
 private slots:
@@ -202,7 +203,7 @@ private slots:
         w.open(ChatFloodPort, 0.75);
         RawPartner partner(ChatFloodPort);
         QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn, 5000);
 
         std::vector<QByteArray> writes;
         writes.reserve(ChatLines);
@@ -215,7 +216,7 @@ private slots:
 
         // The click that came in the middle of the flood was handled.
         QCOMPARE(outcome.clicksDuringFlood, 1);
-        QCOMPARE(w->state.board(0, 0), OwnStone);
+        QCOMPARE(WindowProbe(*w).state().board(0, 0), OwnStone);
         QVERIFY(partner.readAvailable().endsWith(moveBytes(0, 0)));
 
         // Every chat line's text is in the log, in order, and nothing else:
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(w->logText().endsWith(QStringLiteral("\r\n") + QString::fromLatin1(message.sliced(1))
                                       + QStringLiteral("\r\nefter")));
         w->ReceiveBytes("2Namn");
-        QCOMPARE(w->state.opponentName, QStringLiteral("Namn"));
+        QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"));
     }
 
     void randomFlood()
@@ -268,7 +269,7 @@ private slots:
         w.open(RandomFloodPort, 0.75);
         RawPartner partner(RandomFloodPort);
         QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn, 5000);
 
         std::mt19937 random(20'26);
         std::vector<QByteArray> writes;
@@ -296,10 +297,10 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        for (const CellValue cell : w->state.board.cells)
+        for (const CellValue cell : WindowProbe(*w).state().board.cells)
             QVERIFY(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
         qInfo("10 MB handled in %lld ms, %d timer ticks during the flood, log of %d lines",
-              outcome.millisecondsToHandle, outcome.ticksDuringFlood, w->txtOutput->document()->blockCount());
+              outcome.millisecondsToHandle, outcome.ticksDuringFlood, WindowProbe(*w).txtOutput()->document()->blockCount());
         expectPlayOnAsUsual(w, partner);
     }
 };

@@ -5,6 +5,7 @@
 // this also shows that nothing touches the window after it is gone.
 
 #include "intro_fixture.h"
+#include "support/window_probe.h"
 
 #include <QPointer>
 #include <QTest>
@@ -74,7 +75,7 @@ private:
             else
                 window->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            survived = !window.isNull() && window->state.unloading;
+            survived = !window.isNull() && WindowProbe(*window).state().unloading;
         });
     }
 
@@ -161,7 +162,7 @@ void IntroCloseTests::closeDuringAnotherWindowsPlay()
     QVERIFY(second);
     QCOMPARE(secondLog.frames.size(), std::size_t(12));
     QVERIFY(showsFrame(*second, 12));
-    QVERIFY(!second->state.unloading);
+    QVERIFY(!WindowProbe(*second).state().unloading);
     // The second play ran inside one of the first play's frames, which then ended it.
     QVERIFY(firstLog.frames.size() < 12);
     QCOMPARE(firstLog.frames.back(), int(firstLog.frames.size()));

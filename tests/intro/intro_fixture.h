@@ -6,6 +6,7 @@
 #include "board/tiles.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -104,7 +105,7 @@ inline bool showsFrame(MainWindow& window, int frame, const CellPattern& cell = 
 {
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y)
-            if (window.state.board(x, y) != cell(frame, x, y) || !cellShows(*window.pctBild, x, y, cell(frame, x, y)))
+            if (WindowProbe(window).state().board(x, y) != cell(frame, x, y) || !cellShows(*WindowProbe(window).pctBild(), x, y, cell(frame, x, y)))
                 return false;
     return true;
 }

@@ -2,6 +2,7 @@
 // leaves on the board, how it is stopped, and its pacing.
 
 #include "intro_fixture.h"
+#include "support/window_probe.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -40,7 +41,7 @@ private:
         auto window = std::make_unique<MainWindow>(options);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         if (!startupPlay)
-            window->tmrStart->stop();
+            WindowProbe(*window).tmrStart()->stop();
         return window;
     }
 
@@ -64,14 +65,14 @@ void IntroPlayTests::startupPlayShowsFramesOneToLast()
     QTRY_COMPARE(log.frames.size(), std::size_t(3));
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3}));
     QVERIFY2(boardMatched, "each frame is in the board and the picture when it is shown");
-    QCOMPARE(int(window->state.animFrame), 4);
-    QCOMPARE(int(window->state.animLastFrame), 3);
+    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).state().animLastFrame), 3);
     QVERIFY(showsFrame(*window, 3, cells));
     QVERIFY(!window->IsCellEmpty(5, 7));
-    QVERIFY(!window->state.stopAnimation);
+    QVERIFY(!WindowProbe(*window).state().stopAnimation);
 
     // The timer fires once only.
-    QVERIFY(!window->tmrStart->isActive());
+    QVERIFY(!WindowProbe(*window).tmrStart()->isActive());
     QTest::qWait(150);
     QCOMPARE(log.frames.size(), std::size_t(3));
 }
@@ -119,7 +120,7 @@ void IntroPlayTests::nothingToPlay()
     auto window = makeWindow(folder, log);
     window->PlaceStone(3, 4, true);
     if (!folderName.isEmpty())
-        window->state.appPath += folderName + u'/';
+        WindowProbe(*window).stateForSetUp().appPath += folderName + u'/';
     bool pumped = false;
     QTimer::singleShot(0, [&] { pumped = true; });
 
@@ -127,8 +128,8 @@ void IntroPlayTests::nothingToPlay()
 
     QVERIFY(pumped);
     QVERIFY(log.frames.empty());
-    QCOMPARE(int(window->state.board(3, 4)), int(OwnStone));
-    QVERIFY(cellShows(*window->pctBild, 3, 4, OwnStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(3, 4)), int(OwnStone));
+    QVERIFY(cellShows(*WindowProbe(*window).pctBild(), 3, 4, OwnStone));
     if (folderName.isEmpty()) {
         const QFileInfo info(folder.introPath());
         QVERIFY2(info.exists(), "a missing file is created");
@@ -151,7 +152,7 @@ void IntroPlayTests::clearBoardStopsAfterOneMoreFrame()
 
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3, 4}));
     QVERIFY(boardIsEmpty(*window));
-    QVERIFY(!window->state.stopAnimation);
+    QVERIFY(!WindowProbe(*window).state().stopAnimation);
 }
 
 // Start-up clears the board, which asks for a stop; the play after it must not see it.
@@ -160,7 +161,7 @@ void IntroPlayTests::stopBeforeThePlayIsDropped()
     ProgramFolder folder(introFile(2, 3));
     FrameLog log;
     auto window = makeWindow(folder, log);
-    window->state.stopAnimation = true;
+    WindowProbe(*window).stateForSetUp().stopAnimation = true;
     window->PlayAnimation(QStringLiteral("start.flm"));
     QCOMPARE(log.frames, (std::vector<int>{1, 2}));
     QVERIFY(showsFrame(*window, 2));
@@ -196,7 +197,7 @@ void IntroPlayTests::secondPlayInsideTheFirstMovesItsCounter()
     for (int frame = 0; frame <= 3; ++frame)
         expected.push_back(frame);
     QCOMPARE(log.frames, expected);
-    QCOMPARE(int(window->state.animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
     QVERIFY(showsFrame(*window, 3));
 }
 

@@ -8,6 +8,7 @@
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +90,7 @@ public:
     {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTRY_VERIFY(!window->tmrStart->isActive());
+        QTRY_VERIFY(!WindowProbe(*window).tmrStart()->isActive());
         introFrames = 0;
     }
 
@@ -127,16 +128,16 @@ inline QString lastLogLine(const MainWindow& window)
     return window.logText().split(QStringLiteral("\r\n")).last();
 }
 
-inline QString status(const MainWindow& window)
+inline QString status(MainWindow& window)
 {
-    return window.lblStatus->text();
+    return WindowProbe(window).lblStatus()->text();
 }
 
 // The tile that the board picture's backing image shows at cell (x, y), if
 // it is one of the three.
 inline std::optional<Tile> shownTile(MainWindow& window, int x, int y)
 {
-    const QImage cell = window.pctBild->backingImage().copy(x * TileSize, y * TileSize, TileSize, TileSize);
+    const QImage cell = WindowProbe(window).pctBild()->backingImage().copy(x * TileSize, y * TileSize, TileSize, TileSize);
     for (const Tile tile : {Tile::Empty, Tile::Own, Tile::Opponent})
         if (cell == MakeTileImage(tile))
             return tile;
@@ -152,7 +153,7 @@ inline bool boardIsEmpty(MainWindow& window)
 {
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y)
-            if (window.state.board(x, y) != EmptyCell || !shows(window, x, y, Tile::Empty))
+            if (WindowProbe(window).state().board(x, y) != EmptyCell || !shows(window, x, y, Tile::Empty))
                 return false;
     return true;
 }
@@ -164,9 +165,9 @@ public:
     explicit BlinkRecorder(MainWindow& window)
     {
         // Connected after the window's own handler, so it sees what the tick drew.
-        connect(window.tmrBlink, &QTimer::timeout, this, [this, &window] {
-            std::optional<Tile> line = shownTile(window, window.state.winLine[0].x, window.state.winLine[0].y);
-            for (const Cell& cell : window.state.winLine)
+        connect(WindowProbe(window).tmrBlink(), &QTimer::timeout, this, [this, &window] {
+            std::optional<Tile> line = shownTile(window, WindowProbe(window).state().winLine[0].x, WindowProbe(window).state().winLine[0].y);
+            for (const Cell& cell : WindowProbe(window).state().winLine)
                 if (shownTile(window, cell.x, cell.y) != line)
                     line.reset();
             ticks.push_back(line);
@@ -187,7 +188,7 @@ public:
 // A real mouse click on the middle of cell (x, y) of the board.
 inline void clickCell(MainWindow& window, int x, int y, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseClick(window.pctBild, button, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
+    QTest::mouseClick(WindowProbe(window).pctBild(), button, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
 }
 
 // Key presses for each character of `text`, also for the letters that have
@@ -208,8 +209,8 @@ inline void typeText(QWidget* widget, const QString& text)
 // Types a line into the input line and presses Enter.
 inline void typeLine(MainWindow& window, const QString& line)
 {
-    typeText(window.txtInput, line);
-    QTest::keyClick(window.txtInput, Qt::Key_Return);
+    typeText(WindowProbe(window).txtInput(), line);
+    QTest::keyClick(WindowProbe(window).txtInput(), Qt::Key_Return);
 }
 
 // Chooses "&Anslut" and answers the connect box that it opens: clears its
@@ -243,7 +244,7 @@ inline QString answerConnectBox(MainWindow& window, const QString& address, bool
         QTest::keyClick(line, Qt::Key_Return);
     });
     poll.start();
-    window.mnuConnect->trigger();
+    WindowProbe(window).mnuConnect()->trigger();
     [&] {
         QVERIFY2(answered, "the connect box did not open");
         QVERIFY(!QApplication::activeModalWidget());

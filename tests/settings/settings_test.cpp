@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
+#include "support/window_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ std::unique_ptr<MainWindow> SettingsTest::openWindow()
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     // These tests look at the folder's files; the intro would add its own.
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     return window;
 }
 
@@ -199,8 +200,8 @@ void SettingsTest::missingFileIsCreatedEmpty()
     const auto window = openWindow();
     QVERIFY(QFile::exists(settingsPath()));
     QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
-    QCOMPARE(window->state.playerName, QString());
-    QCOMPARE(window->state.peerAddress, QString());
+    QCOMPARE(WindowProbe(*window).state().playerName, QString());
+    QCOMPARE(WindowProbe(*window).state().peerAddress, QString());
 }
 
 void SettingsTest::valuesAreReadAtStartUp()
@@ -208,8 +209,8 @@ void SettingsTest::valuesAreReadAtStartUp()
     const QByteArray bytes = QByteArrayLiteral("namn  Kalle Anka \r\nIP ::1\r\n");
     QVERIFY(writeAll(settingsPath(), bytes));
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, QStringLiteral(" Kalle Anka "));
-    QCOMPARE(window->state.peerAddress, QStringLiteral("::1"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral(" Kalle Anka "));
+    QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("::1"));
     QCOMPARE(readAll(settingsPath()), bytes);
 }
 
@@ -233,15 +234,15 @@ void SettingsTest::roundTrip()
     QFETCH(QString, nameReadBack);
     {
         const auto window = openWindow();
-        window->state.playerName = name;
-        window->state.peerAddress = address;
+        WindowProbe(*window).stateForSetUp().playerName = name;
+        WindowProbe(*window).stateForSetUp().peerAddress = address;
         window->SaveSettings();
-        QCOMPARE(window->state.playerName, name);
+        QCOMPARE(WindowProbe(*window).state().playerName, name);
     }
     QCOMPARE(readAll(settingsPath()), FormatSettings(name, address));
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, nameReadBack);
-    QCOMPARE(window->state.peerAddress, address);
+    QCOMPARE(WindowProbe(*window).state().playerName, nameReadBack);
+    QCOMPARE(WindowProbe(*window).state().peerAddress, address);
 }
 
 void SettingsTest::nameCommandWritesTheFile()
@@ -249,10 +250,10 @@ void SettingsTest::nameCommandWritesTheFile()
     const auto window = openWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClicks(window->txtInput, QStringLiteral("/namn Kalle"));
-    QTest::keyClick(window->txtInput, Qt::Key_Return);
+    QTest::keyClicks(WindowProbe(*window).txtInput(), QStringLiteral("/namn Kalle"));
+    QTest::keyClick(WindowProbe(*window).txtInput(), Qt::Key_Return);
 
-    QCOMPARE(window->state.playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP \r\n"));
 }
 
@@ -266,8 +267,8 @@ void SettingsTest::saveReplacesTheFileWhole()
     const ino_t oldInode = inodeOf(settingsPath());
 
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, QStringLiteral("Olle"));
-    window->state.playerName = QStringLiteral("Kalle");
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Olle"));
+    WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
     window->SaveSettings();
 
     QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP gammal.example.se\r\n"));
@@ -316,13 +317,13 @@ void SettingsTest::unwritable()
     const bool readable = how == Unwritable::ReadOnlyFolderAndFile || how == Unwritable::ReadOnlyFile;
 
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, readable ? QStringLiteral("Olle") : QString());
+    QCOMPARE(WindowProbe(*window).state().playerName, readable ? QStringLiteral("Olle") : QString());
     QCOMPARE(entriesOf(folder->path()), entries);
 
-    window->state.playerName = QStringLiteral("Kalle");
-    window->state.peerAddress = QStringLiteral("ny.example.se");
+    WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
+    WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("ny.example.se");
     window->SaveSettings();
-    QCOMPARE(window->state.playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(entriesOf(folder->path()), entries);
     if (readable)
         QCOMPARE(readAll(settingsPath()), content);
@@ -331,8 +332,8 @@ void SettingsTest::unwritable()
 
     // A file that cannot be read leaves the values as they were.
     window->LoadSettings();
-    QCOMPARE(window->state.playerName, readable ? QStringLiteral("Olle") : QStringLiteral("Kalle"));
-    QCOMPARE(window->state.peerAddress, readable ? QStringLiteral("gammal") : QStringLiteral("ny.example.se"));
+    QCOMPARE(WindowProbe(*window).state().playerName, readable ? QStringLiteral("Olle") : QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().peerAddress, readable ? QStringLiteral("gammal") : QStringLiteral("ny.example.se"));
     QCOMPARE(window->logText().count(QStringLiteral("\r\n")), 3);
 }
 

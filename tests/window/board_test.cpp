@@ -1,6 +1,7 @@
 #include "board/tiles.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -106,7 +107,7 @@ private slots:
 private:
     // What the window system shows of the window right now, frame excluded.
     QImage screen() const { return window->screen()->grabWindow(window->winId()).toImage(); }
-    const QImage& backing() const { return window->pctBild->backingImage(); }
+    const QImage& backing() const { return WindowProbe(*window).pctBild()->backingImage(); }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
@@ -122,7 +123,7 @@ void BoardTest::init()
     options.programFolder = folder->path();
     window = std::make_unique<MainWindow>(options);
     // The intro would draw on the board; these tests drive the board alone.
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -173,22 +174,22 @@ void BoardTest::clearBoard()
     window->PlaceStone(0, 0, true);
     window->PlaceStone(31, 31, false);
     window->PlaceStone(17, 3, true);
-    window->state.board(9, 20) = 7;
-    window->pctBild->backingImage().fill(Qt::blue);
-    window->state.stopAnimation = false;
+    WindowProbe(*window).stateForSetUp().board(9, 20) = 7;
+    WindowProbe(*window).pctBild()->backingImage().fill(Qt::blue);
+    WindowProbe(*window).stateForSetUp().stopAnimation = false;
 
     window->ClearBoard();
 
-    QVERIFY(window->state.stopAnimation);
+    QVERIFY(WindowProbe(*window).state().stopAnimation);
     for (int y = 0; y < BoardSize; ++y)
         for (int x = 0; x < BoardSize; ++x) {
-            QCOMPARE(int(window->state.board(x, y)), int(EmptyCell));
+            QCOMPARE(int(WindowProbe(*window).state().board(x, y)), int(EmptyCell));
             QVERIFY(window->IsCellEmpty(std::uint8_t(x), std::uint8_t(y)));
         }
     QCOMPARE(backing().size(), QSize(BoardPixels, BoardPixels));
     QString why = boardMismatch(backing(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("backing image: ") + why));
-    why = boardMismatch(window->pctBild->grab().toImage(), QPoint(0, 0), Tile::Empty);
+    why = boardMismatch(WindowProbe(*window).pctBild()->grab().toImage(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("grab of the board: ") + why));
     // On the screen at once, without waiting for the event loop.
     why = boardMismatch(screen(), BoardInWindow, Tile::Empty);
@@ -221,7 +222,7 @@ void BoardTest::placeStone()
     window->PlaceStone(std::uint8_t(x), std::uint8_t(y), own);
 
     const Tile tile = own ? Tile::Own : Tile::Opponent;
-    QCOMPARE(int(window->state.board(x, y)), int(own ? OwnStone : OpponentStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(x, y)), int(own ? OwnStone : OpponentStone));
     QVERIFY(!window->IsCellEmpty(std::uint8_t(x), std::uint8_t(y)));
     for (const auto& [what, image, origin] :
          {std::tuple{"backing image", backing(), QPoint(0, 0)}, std::tuple{"screen", screen(), BoardInWindow}}) {
@@ -243,21 +244,21 @@ void BoardTest::drawCellDrawsWithoutTouchingBoardOrScreen()
 
     window->DrawCell(5, 5, EmptyCell);
 
-    QCOMPARE(int(window->state.board(5, 5)), int(OwnStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(5, 5)), int(OwnStone));
     QVERIFY(!window->IsCellEmpty(5, 5));
     QString why = tileMismatch(backing(), QPoint(0, 0), 5, 5, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     // The screen still shows the stone until the board is refreshed.
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Own);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("before the refresh: ") + why));
-    window->pctBild->Refresh();
+    WindowProbe(*window).pctBild()->Refresh();
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after the refresh: ") + why));
 
     window->DrawCell(6, 5, OpponentStone);
     why = tileMismatch(backing(), QPoint(0, 0), 6, 5, Tile::Opponent);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    QCOMPARE(int(window->state.board(6, 5)), int(EmptyCell));
+    QCOMPARE(int(WindowProbe(*window).state().board(6, 5)), int(EmptyCell));
 }
 
 void BoardTest::drawCellWithoutTileChangesNothing_data()
@@ -273,13 +274,13 @@ void BoardTest::drawCellWithoutTileChangesNothing()
     QFETCH(int, value);
     window->PlaceStone(8, 9, false);
     const QImage picture = backing().copy();
-    const Board board = window->state.board;
+    const Board board = WindowProbe(*window).state().board;
 
     window->DrawCell(8, 9, CellValue(value));
     window->DrawCell(0, 0, CellValue(value));
 
     QVERIFY(backing() == picture);
-    QVERIFY(window->state.board.cells == board.cells);
+    QVERIFY(WindowProbe(*window).state().board.cells == board.cells);
 }
 
 void BoardTest::isCellEmpty_data()
@@ -298,7 +299,7 @@ void BoardTest::isCellEmpty()
     QFETCH(int, value);
     QFETCH(bool, empty);
     const QImage picture = backing().copy();
-    window->state.board(20, 11) = CellValue(value);
+    WindowProbe(*window).stateForSetUp().board(20, 11) = CellValue(value);
     QCOMPARE(window->IsCellEmpty(20, 11), empty);
     QVERIFY(window->IsCellEmpty(11, 20));
     QVERIFY2(backing() == picture, "asking draws nothing");
