@@ -9,6 +9,7 @@
 #include "net/message_codec.h"
 #include "window/main_window.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -90,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     {
-        WindowOptions options;
-        options.port = FuzzPort;
-        options.programFolder = harness->folder.path();
+        WindowOptions options = testWindowOptions(harness->folder.path(), FuzzPort);
         options.random = [] { return 0.75; };
         MainWindow window(options);
         for (const QByteArrayView read : reads)

@@ -7,6 +7,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,9 +82,7 @@ bool gameReady(MainWindow& host, MainWindow& guest)
 
 std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, double random)
 {
-    WindowOptions options;
-    options.port = SoakPort;
-    options.programFolder = folder.path();
+    WindowOptions options = testWindowOptions(folder.path(), SoakPort);
     options.random = [random] { return random; };
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -5,6 +5,7 @@
 
 #include "window/main_window.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,9 +43,7 @@ struct PlayFigures {
 PlayFigures play(const QString& folder, FrameWait wait, quint16 port)
 {
     std::vector<SteadyClock::time_point> shown;
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder;
+    WindowOptions options = testWindowOptions(folder, port);
     options.frameWait = wait;
     options.frameShown = [&](std::uint8_t) { shown.push_back(SteadyClock::now()); };
     auto* window = new MainWindow(options);

@@ -8,6 +8,7 @@
 
 #include "window/main_window.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,9 +84,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir folder;
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder.path();
+    WindowOptions options = testWindowOptions(folder.path(), port);
     auto* window = new MainWindow(options);
     WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Bench");
     WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");

@@ -9,6 +9,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -127,9 +128,7 @@ double appendLines(MainWindow& window, int first, int last, bool pump)
 
 std::unique_ptr<MainWindow> openWindow(const QString& folder, quint16 port)
 {
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder;
+    WindowOptions options = testWindowOptions(folder, port);
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     WindowProbe(*window).tmrStart()->stop();

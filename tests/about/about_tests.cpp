@@ -6,6 +6,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -52,9 +53,7 @@ private:
     // A game window of the given role; it deletes itself when closed.
     QPointer<MainWindow> makeWindow(MainWindow::Role role = MainWindow::Role::Startup, MainWindow* first = nullptr)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
         auto* window = new MainWindow(options, role, first);
         WindowProbe(*window).tmrStart()->stop();
         window->show();

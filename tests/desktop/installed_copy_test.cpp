@@ -3,7 +3,7 @@
 
 #include "board/tiles.h"
 #include "effects/animation_file.h"
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -99,7 +99,7 @@ private:
             loseGame(w, peer);
             peer.send("6");
             QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith('7'), 5000);
-            QVERIFY(boardEmpty(w.window));
+            QVERIFY(boardIsEmpty(*w.window));
             break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "intro_fixture.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QPointer>
 #include <QTest>
@@ -58,9 +59,7 @@ private:
     // A game window that deletes itself when closed, as the program's do.
     QPointer<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
         log.hookInto(options);
         auto* window = new MainWindow(options);
         window->show();

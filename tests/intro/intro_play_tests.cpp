@@ -3,6 +3,7 @@
 
 #include "intro_fixture.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -34,9 +35,7 @@ private slots:
 private:
     std::unique_ptr<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log, bool startupPlay = false)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
         log.hookInto(options);
         auto window = std::make_unique<MainWindow>(options);
         window->setAttribute(Qt::WA_DeleteOnClose, false);

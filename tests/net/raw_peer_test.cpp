@@ -17,11 +17,6 @@ using namespace nettest;
 
 namespace {
 
-QByteArray moveBytes(int x, int y)
-{
-    return QByteArray("5") + char(x) + char(y);
-}
-
 // The partner: a listener that takes one connection, or a socket that
 // connects out; it collects everything the window sends.
 class RawPeer : public QObject {

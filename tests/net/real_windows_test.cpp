@@ -5,6 +5,7 @@
 // other. Everything is done with the mouse and the keyboard of the X server.
 
 #include "board/tiles.h"
+#include "support/x_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -57,7 +58,7 @@ private:
 
     QString binary;
     QProcessEnvironment environment;
-    std::unique_ptr<QProcess> server;
+    std::unique_ptr<desktop::XServer> server;
     Copy first;
     Copy second;
 };
@@ -75,7 +76,6 @@ void RealWindowsTest::cleanup()
 {
     stop(second.process.get());
     stop(first.process.get());
-    stop(server.get());
     second = {};
     first = {};
     server.reset();
@@ -94,18 +94,9 @@ void RealWindowsTest::stop(QProcess* process)
 
 void RealWindowsTest::startServer()
 {
-    // The server picks a free display and writes its number to our pipe.
-    server = std::make_unique<QProcess>();
-    server->setStandardErrorFile(QProcess::nullDevice());
-    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(server->waitForStarted(ToolTimeoutMs));
-    QByteArray display;
-    QTRY_VERIFY_WITH_TIMEOUT((display += server->readAllStandardOutput()).endsWith('\n'), ToolTimeoutMs);
-    environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    server = std::make_unique<desktop::XServer>();
+    QVERIFY2(server->isUp(), "Xvfb did not start");
+    environment = server->environment();
 }
 
 QString RealWindowsTest::tool(const QString& program, const QStringList& arguments, bool* ok)

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,9 +92,7 @@ private:
 
 std::unique_ptr<MainWindow> SettingsTest::openWindow()
 {
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = folder->path();
+    WindowOptions options = testWindowOptions(folder->path(), nextPort++);
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     // These tests look at the folder's files; the intro would add its own.

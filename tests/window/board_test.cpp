@@ -2,6 +2,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -118,9 +119,7 @@ void BoardTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = folder->path();
+    WindowOptions options = testWindowOptions(folder->path(), nextPort++);
     window = std::make_unique<MainWindow>(options);
     // The intro would draw on the board; these tests drive the board alone.
     WindowProbe(*window).tmrStart()->stop();

@@ -3,6 +3,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,9 +90,7 @@ private:
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow(const QString& programFolder)
 {
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = programFolder;
+    WindowOptions options = testWindowOptions(programFolder, nextPort++);
     auto opened = std::make_unique<MainWindow>(options);
     // Opened for the test, not closed by it: the window must not delete itself.
     opened->setAttribute(Qt::WA_DeleteOnClose, false);
