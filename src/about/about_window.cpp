@@ -113,12 +113,7 @@ void AboutWindow::createControls()
 void AboutWindow::Load()
 {
     lblText->setText(QStringLiteral("Spela plintra över internet!\n") + Contact::creditLine.toString());
-    CentreOnScreen();
-}
-
-void AboutWindow::CentreOnScreen()
-{
-    ::CentreOnScreen(*this, opener && opener->screen() ? opener->screen() : nullptr);
+    CentreNowAndOnFirstShow(*this, [this]() -> const QScreen* { return opener ? opener->screen() : nullptr; });
 }
 
 AboutWindow* AboutWindow::openWindow()
@@ -127,15 +122,6 @@ AboutWindow* AboutWindow::openWindow()
         if (auto* about = qobject_cast<AboutWindow*>(widget); about && !about->closing)
             return about;
     return nullptr;
-}
-
-void AboutWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!centredAfterShow) {
-        centredAfterShow = true;
-        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
-    }
 }
 
 void AboutWindow::closeEvent(QCloseEvent* event)

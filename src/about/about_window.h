@@ -35,13 +35,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void Load();
-    void CentreOnScreen();
     void lblEpostClick();
     void lblICQClick();
     void lblWebClick();
@@ -49,7 +47,6 @@ private:
     QPointer<QWidget> opener;
     QPointer<QWidget> disabledWindow;
     bool closing = false;
-    bool centredAfterShow = false;
 };
 
 // The 32 x 32 picture of the About window: a corner of a board in greys on

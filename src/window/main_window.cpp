@@ -132,7 +132,7 @@ void MainWindow::createControls()
 
 void MainWindow::Load()
 {
-    CentreOnScreen();
+    CentreNowAndOnFirstShow(*this, [this] { return screen(); });
     QString folder = windowOptions.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : windowOptions.programFolder;
     if (!folder.endsWith(u'/'))
@@ -150,20 +150,6 @@ void MainWindow::Load()
     LoadSettings();
     StartListening();
     tmrStart->start();
-}
-
-void MainWindow::CentreOnScreen()
-{
-    ::CentreOnScreen(*this, screen());
-}
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!centredAfterShow) {
-        centredAfterShow = true;
-        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

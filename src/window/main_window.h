@@ -92,7 +92,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,7 +116,6 @@ private:
 
     void createControls();
     void Load();
-    void CentreOnScreen();
 
     void pctMenyClick();
     void mnuConnectClick();
@@ -165,7 +163,6 @@ private:
     std::array<QImage, 3> tiles;
     int nestedEventDepth = 0;
     bool closeDeferred = false;
-    bool centredAfterShow = false;
     QPointer<QInputDialog> connectDialog;
     MessageReceiver receiver;
 };
