@@ -23,9 +23,8 @@ bool MainWindow::IsCellEmpty(std::uint8_t x, std::uint8_t y) const
 
 void MainWindow::DrawCell(std::uint8_t x, std::uint8_t y, CellValue value)
 {
-    Tile tile;
-    if (TileForValue(value, tile))
-        pctBild->CopyTile(tiles[std::size_t(tile)], x * TileSize, y * TileSize);
+    if (const std::optional<Tile> tile = TileForValue(value))
+        pctBild->CopyTile(tiles[std::size_t(*tile)], x * TileSize, y * TileSize);
 }
 
 void MainWindow::PlaceStone(std::uint8_t x, std::uint8_t y, bool own)

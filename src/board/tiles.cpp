@@ -42,12 +42,12 @@ QImage MakeTileImage(Tile tile)
     return image;
 }
 
-bool TileForValue(CellValue value, Tile& tile)
+std::optional<Tile> TileForValue(CellValue value)
 {
     switch (value) {
-    case EmptyCell: tile = Tile::Empty; return true;
-    case OwnStone: tile = Tile::Own; return true;
-    case OpponentStone: tile = Tile::Opponent; return true;
+    case EmptyCell: return Tile::Empty;
+    case OwnStone: return Tile::Own;
+    case OpponentStone: return Tile::Opponent;
     }
-    return false;
+    return std::nullopt;
 }

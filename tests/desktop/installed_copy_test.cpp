@@ -130,10 +130,10 @@ private:
 // for values that have no tile.
 bool expectedCellPixel(CellValue value, int column, int row, QRgb& colour)
 {
-    Tile tile;
-    if (!TileForValue(value, tile))
+    const std::optional<Tile> tile = TileForValue(value);
+    if (!tile)
         return false;
-    colour = TilePixel(tile, column, row);
+    colour = TilePixel(*tile, column, row);
     return true;
 }
 

@@ -32,9 +32,9 @@ inline bool shows(MainWindow& window, int x, int y, Tile tile)
 // its tile, or for a value without one the picture's background.
 inline bool cellShows(const PictureBox& board, int x, int y, std::uint8_t value)
 {
-    Tile tile;
-    const bool hasTile = TileForValue(value, tile);
-    const QImage tileImage = hasTile ? MakeTileImage(tile) : QImage();
+    const std::optional<Tile> tile = TileForValue(value);
+    const bool hasTile = tile.has_value();
+    const QImage tileImage = hasTile ? MakeTileImage(*tile) : QImage();
     const QRgb background = board.palette().color(QPalette::Base).rgb();
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column) {

@@ -155,15 +155,11 @@ void BoardTest::tilePixels()
 
 void BoardTest::tileForValue()
 {
-    Tile tile = Tile::Opponent;
-    QVERIFY(TileForValue(EmptyCell, tile));
-    QCOMPARE(tile, Tile::Empty);
-    QVERIFY(TileForValue(OwnStone, tile));
-    QCOMPARE(tile, Tile::Own);
-    QVERIFY(TileForValue(OpponentStone, tile));
-    QCOMPARE(tile, Tile::Opponent);
+    QCOMPARE(TileForValue(EmptyCell), std::optional<Tile>(Tile::Empty));
+    QCOMPARE(TileForValue(OwnStone), std::optional<Tile>(Tile::Own));
+    QCOMPARE(TileForValue(OpponentStone), std::optional<Tile>(Tile::Opponent));
     for (const int value : {3, 4, 128, 255})
-        QVERIFY2(!TileForValue(CellValue(value), tile), qPrintable(QString::number(value)));
+        QVERIFY2(!TileForValue(CellValue(value)), qPrintable(QString::number(value)));
 }
 
 void BoardTest::clearBoard()
