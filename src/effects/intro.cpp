@@ -19,10 +19,9 @@ constexpr auto FramePeriod = std::chrono::duration<float>(0.025f);
 // sleep ends that much before the deadline and the rest is spun out.
 constexpr auto WakeUpMargin = std::chrono::microseconds(100);
 
-void waitUntil(SteadyClock::time_point deadline, FrameWait wait)
+void sleepUntil(SteadyClock::time_point deadline)
 {
-    if (wait == FrameWait::Sleep)
-        std::this_thread::sleep_until(deadline - WakeUpMargin);
+    std::this_thread::sleep_until(deadline - WakeUpMargin);
     while (SteadyClock::now() < deadline) {
     }
 }
@@ -72,7 +71,10 @@ void MainWindow::PlayAnimation(const QString& fileName)
             return;
         }
         const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
-        waitUntil(deadline, windowOptions.frameWait);
+        if (windowOptions.frameWait)
+            windowOptions.frameWait(deadline);
+        else
+            sleepUntil(deadline);
     }
 }
 

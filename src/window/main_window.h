@@ -24,16 +24,14 @@ class QMenu;
 class QAction;
 class QTimer;
 
-// How the intro waits out the rest of a frame: asleep until the deadline, or
-// spinning on the clock (kept for comparison in the benchmark).
-enum class FrameWait { Sleep, Spin };
-
 // What a test or a benchmark may set; the program itself uses the defaults.
 struct WindowOptions {
     quint16 port = GamePort;
     QString programFolder;                     // empty: the folder of the executable
     std::function<double()> random;            // uniform in [0, 1); empty: reseeded from the clock
-    FrameWait frameWait = FrameWait::Sleep;
+    // How the intro waits out the rest of a frame; empty: asleep until just
+    // before the deadline, the rest spun out.
+    std::function<void(std::chrono::steady_clock::time_point deadline)> frameWait;
     std::function<void(std::uint8_t frame)> frameShown;
     // The clock reading that an intro frame's 25 ms are counted from, taken before its events.
     std::function<void(std::chrono::steady_clock::time_point)> frameStarted;
