@@ -113,7 +113,7 @@ void AboutWindow::createControls()
 void AboutWindow::Load()
 {
     lblText->setText(QStringLiteral("Spela plintra över internet!\n") + Contact::creditLine.toString());
-    CentreNowAndOnFirstShow(*this, [this]() -> const QScreen* { return opener ? opener->screen() : nullptr; });
+    centreNowAndOnFirstShow(*this, [this]() -> const QScreen* { return opener ? opener->screen() : nullptr; });
 }
 
 AboutWindow* AboutWindow::openWindow()

@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-void CentreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen)
+void centreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen)
 {
     (new FirstShowCentring(window, std::move(screen)))->centre();
 }

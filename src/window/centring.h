@@ -12,4 +12,4 @@ void CentreOnScreen(QWidget& window, const QScreen* screen);
 // Centres the window on `screen()` now, and once more after its first show:
 // the outer size is known only once the window manager has framed a shown
 // window, so that second centring happens only if there is a frame at all.
-void CentreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen);
+void centreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen);

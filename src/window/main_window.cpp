@@ -132,7 +132,7 @@ void MainWindow::createControls()
 
 void MainWindow::Load()
 {
-    CentreNowAndOnFirstShow(*this, [this] { return screen(); });
+    centreNowAndOnFirstShow(*this, [this] { return screen(); });
     QString folder = windowOptions.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : windowOptions.programFolder;
     if (!folder.endsWith(u'/'))
