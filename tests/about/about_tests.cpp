@@ -6,6 +6,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QAction>
@@ -22,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr quint16 FirstPort = 23200;
 
 QPoint centredPosition(const QWidget& window)
 {
@@ -53,7 +52,7 @@ private:
     // A game window of the given role; it deletes itself when closed.
     QPointer<MainWindow> makeWindow(MainWindow::Role role = MainWindow::Role::Startup, MainWindow* first = nullptr)
     {
-        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         auto* window = new MainWindow(options, role, first);
         WindowProbe(*window).tmrStart()->stop();
         window->show();
@@ -69,7 +68,7 @@ private:
     }
 
     QTemporaryDir folder;
-    int nextPort = 0;
+    PortBlock ports{23200, 23299};
 };
 
 void AboutTests::cleanup()

@@ -6,6 +6,7 @@
 
 #include "intro_fixture.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QPointer>
@@ -16,8 +17,6 @@
 using namespace intro_test;
 
 namespace {
-
-constexpr quint16 FirstPort = 23100;
 
 // Looks at the window each time a close reaches it; the last close is the one
 // that ends it, after every frame loop has returned.
@@ -59,7 +58,7 @@ private:
     // A game window that deletes itself when closed, as the program's do.
     QPointer<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log)
     {
-        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         log.hookInto(options);
         auto* window = new MainWindow(options);
         window->show();
@@ -78,7 +77,7 @@ private:
         });
     }
 
-    int nextPort = 0;
+    PortBlock ports{23100, 23199};
 };
 
 void IntroCloseTests::closeDuringTheStartupPlay_data()

@@ -3,6 +3,7 @@
 
 #include "intro_fixture.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QFileInfo>
@@ -16,7 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 FirstPort = 23000;
 constexpr auto FramePeriod = 25ms;
 
 } // namespace
@@ -35,7 +35,7 @@ private slots:
 private:
     std::unique_ptr<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log, bool startupPlay = false)
     {
-        WindowOptions options = testWindowOptions(folder.path(), quint16(FirstPort + nextPort++));
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         log.hookInto(options);
         auto window = std::make_unique<MainWindow>(options);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -44,7 +44,7 @@ private:
         return window;
     }
 
-    int nextPort = 0;
+    PortBlock ports{23000, 23099};
 };
 
 void IntroPlayTests::startupPlayShowsFramesOneToLast()

@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QDir>
@@ -87,12 +88,12 @@ private:
     QString settingsPath() const { return folder->filePath(QStringLiteral("config.cfg")); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    quint16 nextPort = 22200;
+    PortBlock ports{22200, 22299};
 };
 
 std::unique_ptr<MainWindow> SettingsTest::openWindow()
 {
-    WindowOptions options = testWindowOptions(folder->path(), nextPort++);
+    WindowOptions options = testWindowOptions(folder->path(), ports.next());
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     // These tests look at the folder's files; the intro would add its own.

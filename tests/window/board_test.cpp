@@ -2,6 +2,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QApplication>
@@ -112,14 +113,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    quint16 nextPort = 22000;
+    PortBlock ports{22000, 22099};
 };
 
 void BoardTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    WindowOptions options = testWindowOptions(folder->path(), nextPort++);
+    WindowOptions options = testWindowOptions(folder->path(), ports.next());
     window = std::make_unique<MainWindow>(options);
     // The intro would draw on the board; these tests drive the board alone.
     WindowProbe(*window).tmrStart()->stop();

@@ -3,6 +3,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/port_block.h"
 #include "support/test_window.h"
 
 #include <QAction>
@@ -85,12 +86,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    quint16 nextPort = 22100;
+    PortBlock ports{22100, 22199};
 };
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow(const QString& programFolder)
 {
-    WindowOptions options = testWindowOptions(programFolder, nextPort++);
+    WindowOptions options = testWindowOptions(programFolder, ports.next());
     auto opened = std::make_unique<MainWindow>(options);
     // Opened for the test, not closed by it: the window must not delete itself.
     opened->setAttribute(Qt::WA_DeleteOnClose, false);
