@@ -83,13 +83,8 @@ void RealWindowsTest::cleanup()
 
 void RealWindowsTest::stop(QProcess* process)
 {
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    if (process)
+        desktop::endProcess(*process);
 }
 
 void RealWindowsTest::startServer()

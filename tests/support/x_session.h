@@ -27,6 +27,19 @@ inline void dieWithParent(QProcess& process)
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
+// Asks the process to end, so that an X server removes its socket file; kills
+// it when it does not.
+inline void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 // Runs a command to its end; the output is kept for the failure message.
 struct CommandResult {
     bool finished = false;
@@ -186,17 +199,7 @@ private:
             && server.state() == QProcess::Running;
     }
 
-    // Asked to end first, so that it removes its socket file.
-    void stop()
-    {
-        if (server.state() == QProcess::NotRunning)
-            return;
-        server.terminate();
-        if (!server.waitForFinished(5000)) {
-            server.kill();
-            server.waitForFinished(5000);
-        }
-    }
+    void stop() { endProcess(server); }
 
     QProcess server;
     QString displayName;

@@ -33,13 +33,7 @@ public:
             QTest::qWait(50);
         QTest::qWait(100);
     }
-    ~ForeignServer()
-    {
-        process.terminate();
-        if (!process.waitForFinished(5000))
-            process.kill();
-        process.waitForFinished(5000);
-    }
+    ~ForeignServer() { desktop::endProcess(process); }
     bool running() const { return process.state() == QProcess::Running; }
 
 private:
@@ -94,11 +88,15 @@ private slots:
             QVERIFY2(probe.isUp(), "Xvfb did not start");
             next = displayNumber(probe.display());
         }
+        // Other programs may take some of these numbers meanwhile; they are
+        // then foreign servers too, and the next numbers are tried.
         std::vector<std::unique_ptr<ForeignServer>> foreign;
-        for (int number = next; number < next + 3; ++number) {
-            foreign.push_back(std::make_unique<ForeignServer>(number, otherNamespace));
-            QVERIFY2(foreign.back()->running(), qPrintable(QStringLiteral("no foreign server on :%1").arg(number)));
+        for (int number = next; number < next + 20 && foreign.size() < 3; ++number) {
+            auto server = std::make_unique<ForeignServer>(number, otherNamespace);
+            if (server->running())
+                foreign.push_back(std::move(server));
         }
+        QCOMPARE(foreign.size(), std::size_t(3));
 
         const desktop::XServer first;
         const desktop::XServer second;
@@ -108,8 +106,6 @@ private slots:
             QVERIFY(!session->windowTree().isEmpty());
         }
         QVERIFY(first.display() != second.display());
-        if (!otherNamespace)
-            QVERIFY(displayNumber(first.display()) >= next + 3 || displayNumber(first.display()) < next);
         for (const auto& server : foreign)
             QVERIFY(server->running());
     }

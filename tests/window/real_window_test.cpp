@@ -36,16 +36,7 @@ public:
 
     QProcess process;
 
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    void stop() { desktop::endProcess(process); }
 };
 
 struct Run {
