@@ -102,9 +102,9 @@ void benchClearBoard(MainWindow& window)
 {
     std::printf("ClearBoard, ns per call, against 1,024 tile copies into a plain image:\n");
     QImage plain(BoardPixels, BoardPixels, QImage::Format_RGB32);
-    const QImage tile = MakeTileImage(Tile::Empty);
+    const QImage tile = makeTileImage(Tile::Empty);
     const double clear = nanosecondsPerCall([&] { window.ClearBoard(); }, 200);
-    const double refresh = nanosecondsPerCall([&] { WindowProbe(window).pctBild()->Refresh(); }, 200);
+    const double refresh = nanosecondsPerCall([&] { WindowProbe(window).pctBild()->refresh(); }, 200);
     const double floor = nanosecondsPerCall([&] { copyTiles(plain, tile); sink = sink + plain.constBits()[7]; }, 200);
     std::printf("  ClearBoard %9.0f   tile copies %7.0f   ratio %6.1f   (of it one refresh of the board: %.0f)\n",
                 clear, floor, clear / floor, refresh);

@@ -51,4 +51,4 @@ private:
 
 // The 32 x 32 picture of the About window: a corner of a board in greys on
 // white, with five crosses in a row.
-QImage MakeAboutPicture();
+QImage makeAboutPicture();

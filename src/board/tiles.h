@@ -11,10 +11,10 @@
 enum class Tile { Empty, Own, Opponent };
 
 // The tile's colour at (column, row), straight from the pixel tables.
-QRgb TilePixel(Tile tile, int column, int row);
+QRgb tilePixel(Tile tile, int column, int row);
 
 // The tile as an 8 x 8 image in QImage::Format_RGB32.
-QImage MakeTileImage(Tile tile);
+QImage makeTileImage(Tile tile);
 
 // The tile a cell value is drawn with; none for values 3 and above.
-std::optional<Tile> TileForValue(CellValue value);
+std::optional<Tile> tileForValue(CellValue value);

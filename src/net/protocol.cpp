@@ -36,14 +36,14 @@ void MainWindow::showWhetherHostStarts()
     }
 }
 
-void MainWindow::StartGameAsHost()
+void MainWindow::startGameAsHost()
 {
     NestedEvents nested(*this);
     state.hostStarts = std::uint8_t(drawRandom() * 2);
     showWhetherHostStarts();
     ClearBoard();
-    ProcessPendingEvents();
-    SendMessage(MakeMessage(MessageType::HostHello, state.playerName));
+    processPendingEvents();
+    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
 }
 
 void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
@@ -64,7 +64,7 @@ void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
     state.highlightTicks = 0;
     state.lastMoveValue = OwnStone;
     state.myTurn = false;
-    SendMessage(MakeMoveMessage(x, y));
+    SendMessage(makeMoveMessage(x, y));
     PlaceStone(x, y, true);
     if (FindFive(state.board, OwnStone, state.winLine, state.winValue)) {
         SetStatus(QStringLiteral("Du har vunnit!"));
@@ -76,7 +76,7 @@ void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
 
 void MainWindow::HandleMessage(const QString& text)
 {
-    const std::optional<MessageType> type = MessageTypeOf(text);
+    const std::optional<MessageType> type = messageTypeOf(text);
     if (!type)
         return;
     const QString payload = text.mid(1);
@@ -95,13 +95,13 @@ void MainWindow::handleHostHello(const QString& payload)
 {
     tmrBlink->stop();
     state.opponentName = payload;
-    SendMessage(MakeMessage(MessageType::GuestHello, state.playerName));
+    SendMessage(makeMessage(MessageType::GuestHello, state.playerName));
 }
 
 void MainWindow::handleGuestHello(const QString& payload)
 {
     state.opponentName = payload;
-    SendMessage(MakeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
+    SendMessage(makeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
 }
 
 void MainWindow::handleChat(const QString& payload)
@@ -111,7 +111,7 @@ void MainWindow::handleChat(const QString& payload)
 
 void MainWindow::handleStartInfo(const QString& payload)
 {
-    const std::optional<std::uint8_t> hostStarts = ParseStartInfo(payload);
+    const std::optional<std::uint8_t> hostStarts = parseStartInfo(payload);
     if (!hostStarts)
         return;
     ClearBoard();
@@ -151,7 +151,7 @@ void MainWindow::handleMove(const QString& payload)
 void MainWindow::handleRestartRequest()
 {
     ClearBoard();
-    SendMessage(MakeMessage(MessageType::RestartReady));
+    SendMessage(makeMessage(MessageType::RestartReady));
 }
 
 void MainWindow::handleRestartReady()
@@ -160,5 +160,5 @@ void MainWindow::handleRestartReady()
     state.hostStarts = state.hostStarts == 1 ? 0 : 1;
     showWhetherHostStarts();
     ClearBoard();
-    SendMessage(MakeMessage(MessageType::HostHello, state.playerName));
+    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
 }

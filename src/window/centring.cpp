@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-void CentreOnScreen(QWidget& window, const QScreen* screen)
+void centreOnScreen(QWidget& window, const QScreen* screen)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -29,7 +29,7 @@ public:
     {
         window.installEventFilter(this);
     }
-    void centre() { CentreOnScreen(window, screen()); }
+    void centre() { centreOnScreen(window, screen()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -7,7 +7,7 @@ class QWidget;
 
 // Puts the window's outer frame in the middle of `screen` (the primary screen
 // when null): left = (screen width - outer width) / 2, and likewise the top.
-void CentreOnScreen(QWidget& window, const QScreen* screen);
+void centreOnScreen(QWidget& window, const QScreen* screen);
 
 // Centres the window on `screen()` now, and once more after its first show:
 // the outer size is known only once the window manager has framed a shown

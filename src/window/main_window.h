@@ -68,7 +68,7 @@ public:
     void ConnectToPeer();
     void SendMessage(const QString& text);
     // What one DataArrival delivers: cut into messages and handled in order.
-    void ReceiveBytes(QByteArrayView bytes);
+    void receiveBytes(QByteArrayView bytes);
 
     // Game protocol
     void HandleMessage(const QString& text);
@@ -127,7 +127,7 @@ private:
     void sckUserError();
     void resetAfterConnectionLost();
 
-    void StartGameAsHost();
+    void startGameAsHost();
     void pctBildMouseDown(Qt::MouseButton button, QPoint pixel);
     void handleHostHello(const QString& payload);
     void handleGuestHello(const QString& payload);
@@ -150,8 +150,8 @@ private:
     // is then ended only once the outermost of them has returned.
     class NestedEvents;
     friend class NestedEvents;
-    void ProcessPendingEvents();
-    void UnloadWhenSafe();
+    void processPendingEvents();
+    void unloadWhenSafe();
 
     MainWindow* windowOpenedAtStartup();
 

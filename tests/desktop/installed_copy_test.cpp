@@ -130,10 +130,10 @@ private:
 // for values that have no tile.
 bool expectedCellPixel(CellValue value, int column, int row, QRgb& colour)
 {
-    const std::optional<Tile> tile = TileForValue(value);
+    const std::optional<Tile> tile = tileForValue(value);
     if (!tile)
         return false;
-    colour = TilePixel(*tile, column, row);
+    colour = tilePixel(*tile, column, row);
     return true;
 }
 
@@ -321,7 +321,7 @@ void InstalledCopyTest::boardAtScaleTwoDoublesEveryPixel()
     QFile intro(folder + QStringLiteral("/start.flm"));
     QVERIFY(intro.open(QIODevice::ReadOnly));
     auto frames = std::make_unique<AnimationFrames>();
-    const std::uint8_t lastFrame = ParseAnimation(intro.readAll(), *frames);
+    const std::uint8_t lastFrame = parseAnimation(intro.readAll(), *frames);
     QVERIFY(lastFrame > 0);
 
     QVERIFY2(gamePortIsFree(), "another program holds port 15233");

@@ -255,11 +255,11 @@ private slots:
         QByteArray message("3");
         while (message.size() < 2 * 1024 * 1024)
             message += unit;
-        w->ReceiveBytes(message);
+        w->receiveBytes(message);
         w->AppendLog(QStringLiteral("efter"));
         QVERIFY(w->logText().endsWith(QStringLiteral("\r\n") + QString::fromLatin1(message.sliced(1))
                                       + QStringLiteral("\r\nefter")));
-        w->ReceiveBytes("2Namn");
+        w->receiveBytes("2Namn");
         QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"));
     }
 

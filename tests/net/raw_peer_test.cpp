@@ -149,7 +149,7 @@ void RawPeerTest::connectAsGuest(const QString& name)
     // Nothing is said until the host speaks.
     QCOMPARE(peer->received, QByteArray());
     NET_CHECK(peer->send("1\xc5sa"));
-    NET_CHECK(peer->expect(ToWindows1252(QStringLiteral("2") + name)));
+    NET_CHECK(peer->expect(toWindows1252(QStringLiteral("2") + name)));
     QCOMPARE(WindowProbe(**player).state().opponentName, QStringLiteral("Åsa"));
 }
 
@@ -161,7 +161,7 @@ void RawPeerTest::connectAsHost(const QString& name, bool hostStarts)
     WindowProbe(**player).stateForSetUp().playerName = name;
     peer = std::make_unique<RawPeer>();
     NET_CHECK(peer->connectTo(port));
-    NET_CHECK(peer->expect(ToWindows1252(QStringLiteral("1") + name)));
+    NET_CHECK(peer->expect(toWindows1252(QStringLiteral("1") + name)));
     QVERIFY(WindowProbe(**player).state().isHost);
     QVERIFY(WindowProbe(**player).state().connected);
     NET_CHECK(peer->send("2G\xe4st"));

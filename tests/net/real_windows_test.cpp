@@ -184,7 +184,7 @@ std::optional<Tile> RealWindowsTest::tileOnScreen(const QImage& shot, const Copy
         for (int row = 0; row < TileSize && same; ++row)
             for (int column = 0; column < TileSize && same; ++column)
                 same = shot.valid(cell.x() + column, cell.y() + row)
-                    && shot.pixel(cell.x() + column, cell.y() + row) == TilePixel(tile, column, row);
+                    && shot.pixel(cell.x() + column, cell.y() + row) == tilePixel(tile, column, row);
         if (same)
             return tile;
     }

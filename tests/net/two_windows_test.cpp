@@ -207,7 +207,7 @@ void TwoWindowsTest::drawDecidesWhoStarts()
     QCOMPARE(WindowProbe(**host).state().myTurn, hostStarts);
     QCOMPARE(WindowProbe(**guest).state().myTurn, !hostStarts);
     QCOMPARE(lastLogLine(**guest), QStringLiteral("Ansluter: 127.0.0.1..."));
-    QCOMPARE(ParseSettings(guest->settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(parseSettings(guest->settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
 
     // The first move names the other side in the mover's waiting text.
     Player& first = hostStarts ? *host : *guest;
@@ -463,8 +463,8 @@ void TwoWindowsTest::nameCommand()
     QCOMPARE(WindowProbe(*player).state().playerName, name);
     QCOMPARE(player->logText(), logLine.isEmpty() ? logBefore : logBefore + QStringLiteral("\r\n") + logLine);
     if (saved) {
-        QCOMPARE(player.settingsFile(), FormatSettings(name, QStringLiteral("10.0.0.7")));
-        QCOMPARE(ParseSettings(player.settingsFile()).playerName, name);
+        QCOMPARE(player.settingsFile(), formatSettings(name, QStringLiteral("10.0.0.7")));
+        QCOMPARE(parseSettings(player.settingsFile()).playerName, name);
     } else {
         QCOMPARE(player.settingsFile(), fileBefore);
     }
@@ -685,7 +685,7 @@ void TwoWindowsTest::connectToNothing()
     QVERIFY(!WindowProbe(*player).state().connected);
     QCOMPARE(player.introFrames, 0);
     QCOMPARE(WindowProbe(*player).state().peerAddress, QStringLiteral("127.0.0.1"));
-    QCOMPARE(ParseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(parseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
 
     // Listening again: a partner that connects is greeted as by a host.
     QTcpSocket probe;

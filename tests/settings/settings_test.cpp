@@ -69,10 +69,10 @@ private slots:
     void init();
     void cleanup();
 
-    void formatSettings_data();
-    void formatSettings();
-    void parseSettings_data();
-    void parseSettings();
+    void formatting_data();
+    void formatting();
+    void parsing_data();
+    void parsing();
 
     void missingFileIsCreatedEmpty();
     void valuesAreReadAtStartUp();
@@ -115,7 +115,7 @@ void SettingsTest::cleanup()
     folder.reset();
 }
 
-void SettingsTest::formatSettings_data()
+void SettingsTest::formatting_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
@@ -132,15 +132,15 @@ void SettingsTest::formatSettings_data()
     QTest::newRow("one ? for a character beyond the basic plane") << "a😀b" << "" << Header + "NAMN a?b\r\nIP \r\n";
 }
 
-void SettingsTest::formatSettings()
+void SettingsTest::formatting()
 {
     QFETCH(QString, name);
     QFETCH(QString, address);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(FormatSettings(name, address), bytes);
+    QCOMPARE(formatSettings(name, address), bytes);
 }
 
-void SettingsTest::parseSettings_data()
+void SettingsTest::parsing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QVariant>("name");
@@ -181,12 +181,12 @@ void SettingsTest::parseSettings_data()
         << unset;
 }
 
-void SettingsTest::parseSettings()
+void SettingsTest::parsing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QVariant, name);
     QFETCH(QVariant, address);
-    const SettingsValues values = ParseSettings(bytes);
+    const SettingsValues values = parseSettings(bytes);
     QCOMPARE(values.playerName.has_value(), name.isValid());
     if (name.isValid())
         QCOMPARE(*values.playerName, name.toString());
@@ -239,7 +239,7 @@ void SettingsTest::roundTrip()
         window->SaveSettings();
         QCOMPARE(WindowProbe(*window).state().playerName, name);
     }
-    QCOMPARE(readAll(settingsPath()), FormatSettings(name, address));
+    QCOMPARE(readAll(settingsPath()), formatSettings(name, address));
     const auto window = openWindow();
     QCOMPARE(WindowProbe(*window).state().playerName, nameReadBack);
     QCOMPARE(WindowProbe(*window).state().peerAddress, address);

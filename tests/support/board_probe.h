@@ -18,7 +18,7 @@ inline std::optional<Tile> shownTile(MainWindow& window, int x, int y)
     const QImage cell =
         WindowProbe(window).pctBild()->backingImage().copy(x * TileSize, y * TileSize, TileSize, TileSize);
     for (const Tile tile : {Tile::Empty, Tile::Own, Tile::Opponent})
-        if (cell == MakeTileImage(tile))
+        if (cell == makeTileImage(tile))
             return tile;
     return std::nullopt;
 }
@@ -32,9 +32,9 @@ inline bool shows(MainWindow& window, int x, int y, Tile tile)
 // its tile, or for a value without one the picture's background.
 inline bool cellShows(const PictureBox& board, int x, int y, std::uint8_t value)
 {
-    const std::optional<Tile> tile = TileForValue(value);
+    const std::optional<Tile> tile = tileForValue(value);
     const bool hasTile = tile.has_value();
-    const QImage tileImage = hasTile ? MakeTileImage(*tile) : QImage();
+    const QImage tileImage = hasTile ? makeTileImage(*tile) : QImage();
     const QRgb background = board.palette().color(QPalette::Base).rgb();
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column) {

@@ -95,7 +95,7 @@ private slots:
 
     void tilePixels_data();
     void tilePixels();
-    void tileForValue();
+    void tilesForValues();
 
     void clearBoard();
     void placeStone_data();
@@ -145,22 +145,22 @@ void BoardTest::tilePixels_data()
 void BoardTest::tilePixels()
 {
     QFETCH(Tile, tile);
-    const QImage image = MakeTileImage(tile);
+    const QImage image = makeTileImage(tile);
     QCOMPARE(image.size(), QSize(TileSize, TileSize));
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column) {
-            QCOMPARE(hex(TilePixel(tile, column, row)), hex(expectedPixel(tile, column, row)));
+            QCOMPARE(hex(tilePixel(tile, column, row)), hex(expectedPixel(tile, column, row)));
             QCOMPARE(hex(image.pixel(column, row)), hex(expectedPixel(tile, column, row)));
         }
 }
 
-void BoardTest::tileForValue()
+void BoardTest::tilesForValues()
 {
-    QCOMPARE(TileForValue(EmptyCell), std::optional<Tile>(Tile::Empty));
-    QCOMPARE(TileForValue(OwnStone), std::optional<Tile>(Tile::Own));
-    QCOMPARE(TileForValue(OpponentStone), std::optional<Tile>(Tile::Opponent));
+    QCOMPARE(tileForValue(EmptyCell), std::optional<Tile>(Tile::Empty));
+    QCOMPARE(tileForValue(OwnStone), std::optional<Tile>(Tile::Own));
+    QCOMPARE(tileForValue(OpponentStone), std::optional<Tile>(Tile::Opponent));
     for (const int value : {3, 4, 128, 255})
-        QVERIFY2(!TileForValue(CellValue(value)), qPrintable(QString::number(value)));
+        QVERIFY2(!tileForValue(CellValue(value)), qPrintable(QString::number(value)));
 }
 
 void BoardTest::clearBoard()
@@ -247,7 +247,7 @@ void BoardTest::drawCellDrawsWithoutTouchingBoardOrScreen()
     // The screen still shows the stone until the board is refreshed.
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Own);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("before the refresh: ") + why));
-    WindowProbe(*window).pctBild()->Refresh();
+    WindowProbe(*window).pctBild()->refresh();
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after the refresh: ") + why));
 

@@ -324,7 +324,7 @@ void MainWindowTest::icon()
         for (int py = 0; py < TileSize; ++py)
             for (int px = 0; px < TileSize; ++px)
                 QVERIFY2((image.pixel(column * TileSize + px, row * TileSize + py) & 0xFFFFFF)
-                             == (TilePixel(tile, px, py) & 0xFFFFFF),
+                             == (tilePixel(tile, px, py) & 0xFFFFFF),
                          qPrintable(QStringLiteral("cell (%1, %2), pixel (%3, %4)").arg(column).arg(row).arg(px).arg(py)));
     }
 }

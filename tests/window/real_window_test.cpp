@@ -82,7 +82,7 @@ QString emptyBoardMismatch(const QImage& image, QPoint origin)
             for (int row = 0; row < TileSize; ++row)
                 for (int column = 0; column < TileSize; ++column) {
                     const QRgb seen = image.pixel(origin + QPoint(x * TileSize + column, y * TileSize + row));
-                    const QRgb wanted = TilePixel(Tile::Empty, column, row);
+                    const QRgb wanted = tilePixel(Tile::Empty, column, row);
                     if ((seen & 0xFFFFFF) != (wanted & 0xFFFFFF))
                         return QStringLiteral("cell (%1, %2), pixel (%3, %4): %5 instead of %6")
                             .arg(x).arg(y).arg(column).arg(row)
