@@ -151,8 +151,7 @@ void AboutTests::labels()
     QFETCH(int, pixelSize);
     QFETCH(QString, text);
 
-    QPointer<MainWindow> main = makeWindow();
-    AboutWindow* about = openAbout(*main);
+    AboutWindow* about = openAbout(*makeWindow());
     QVERIFY(about);
     const auto* label = about->findChild<QLabel*>(name);
     QVERIFY(label);
@@ -259,8 +258,7 @@ void AboutTests::entries()
     QFETCH(QString, url);
     QFETCH(QString, clipboard);
 
-    QPointer<MainWindow> main = makeWindow();
-    AboutWindow* about = openAbout(*main);
+    AboutWindow* about = openAbout(*makeWindow());
     QVERIFY(about);
     QStringList opened;
     about->openUrl = [&](const QUrl& target) { opened << target.toString(); };

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -182,6 +183,18 @@ private:
         QCOMPARE(outcome.bytesWritten, total);
     }
 
+    // The window as host with the first move, and a raw partner connected as
+    // its guest; null when it did not come to that.
+    static std::unique_ptr<RawPartner> partnerOf(WindowUnderTest& w, quint16 port)
+    {
+        w.open(port, 0.75);
+        auto partner = std::make_unique<RawPartner>(port);
+        const auto ready = [&] { return WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn; };
+        if (!partner->connectedOk || !QTest::qWaitFor(ready, 5000))
+            return nullptr;
+        return partner;
+    }
+
     // After the flood: a GuestHello is answered, a chat line is logged.
     void expectPlayOnAsUsual(WindowUnderTest& w, RawPartner& partner)
     {
@@ -200,24 +213,22 @@ private slots:
     void chatFlood()
     {
         WindowUnderTest w;
-        w.open(ChatFloodPort, 0.75);
-        RawPartner partner(ChatFloodPort);
-        QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn, 5000);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, ChatFloodPort);
+        QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::vector<QByteArray> writes;
         writes.reserve(ChatLines);
         for (int line = 0; line < ChatLines; ++line)
             writes.push_back('3' + chatPayload(line));
         FloodOutcome outcome;
-        flood(w, partner, writes, outcome);
+        flood(w, *partner, writes, outcome);
         if (QTest::currentTestFailed())
             return;
 
         // The click that came in the middle of the flood was handled.
         QCOMPARE(outcome.clicksDuringFlood, 1);
         QCOMPARE(WindowProbe(*w).state().board(0, 0), OwnStone);
-        QVERIFY(partner.readAvailable().endsWith(moveBytes(0, 0)));
+        QVERIFY(partner->readAvailable().endsWith(moveBytes(0, 0)));
 
         // Every chat line's text is in the log, in order, and nothing else:
         // a read may end inside a line, and the next read then carries its
@@ -235,7 +246,7 @@ private slots:
         qInfo("%d chat lines in %lld log lines; handled in %lld ms, %d timer ticks during the flood",
               ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
-        expectPlayOnAsUsual(w, partner);
+        expectPlayOnAsUsual(w, *partner);
     }
 
     void unbrokenChatLine_data()
@@ -266,10 +277,8 @@ private slots:
     void randomFlood()
     {
         WindowUnderTest w;
-        w.open(RandomFloodPort, 0.75);
-        RawPartner partner(RandomFloodPort);
-        QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn, 5000);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, RandomFloodPort);
+        QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::mt19937 random(20'26);
         std::vector<QByteArray> writes;
@@ -287,11 +296,11 @@ private slots:
         std::atomic<bool> draining = true;
         std::thread drain([&] {
             while (draining)
-                if (partner.readAvailable().isEmpty())
+                if (partner->readAvailable().isEmpty())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         FloodOutcome outcome;
-        flood(w, partner, writes, outcome);
+        flood(w, *partner, writes, outcome);
         draining = false;
         drain.join();
         if (QTest::currentTestFailed())
@@ -301,7 +310,7 @@ private slots:
             QVERIFY(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
         qInfo("10 MB handled in %lld ms, %d timer ticks during the flood, log of %d lines",
               outcome.millisecondsToHandle, outcome.ticksDuringFlood, WindowProbe(*w).txtOutput()->document()->blockCount());
-        expectPlayOnAsUsual(w, partner);
+        expectPlayOnAsUsual(w, *partner);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <tuple>
 
 using namespace nettest;
 
@@ -95,6 +96,15 @@ struct Snapshot {
         , highlighting(WindowProbe(window).tmrBsenast()->isActive())
     {
     }
+    auto fields() const
+    {
+        return std::tie(board, state.myTurn, state.hostStarts, state.opponentName, state.playerName, state.isHost,
+                        state.connected, state.lastMove, state.lastMoveValue, state.highlightTicks,
+                        state.restartTicks, state.winLine, state.winValue, state.winLineHidden, log, status, picture,
+                        blinking, highlighting);
+    }
+    bool operator==(const Snapshot& other) const { return fields() == other.fields(); }
+
     std::array<CellValue, CellCount> board;
     GameState state;
     QString log;
@@ -377,25 +387,7 @@ void RawPeerTest::malformedMessagesChangeNothing()
     (*player)->HandleMessage(message);
     const Snapshot after(**player);
 
-    QVERIFY(after.board == before.board);
-    QCOMPARE(after.state.myTurn, before.state.myTurn);
-    QCOMPARE(after.state.hostStarts, before.state.hostStarts);
-    QCOMPARE(after.state.opponentName, before.state.opponentName);
-    QCOMPARE(after.state.playerName, before.state.playerName);
-    QCOMPARE(after.state.isHost, before.state.isHost);
-    QCOMPARE(after.state.connected, before.state.connected);
-    QCOMPARE(after.state.lastMove, before.state.lastMove);
-    QCOMPARE(after.state.lastMoveValue, before.state.lastMoveValue);
-    QCOMPARE(after.state.highlightTicks, before.state.highlightTicks);
-    QCOMPARE(after.state.restartTicks, before.state.restartTicks);
-    QCOMPARE(after.state.winLine, before.state.winLine);
-    QCOMPARE(after.state.winValue, before.state.winValue);
-    QCOMPARE(after.state.winLineHidden, before.state.winLineHidden);
-    QCOMPARE(after.log, before.log);
-    QCOMPARE(after.status, before.status);
-    QCOMPARE(after.picture, before.picture);
-    QCOMPARE(after.blinking, before.blinking);
-    QCOMPARE(after.highlighting, before.highlighting);
+    QVERIFY(after == before);
     NET_CHECK(peer->expectOnly(**player));
 }
 
