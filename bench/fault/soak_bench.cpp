@@ -7,6 +7,7 @@
 #include "window/main_window.h"
 #include "window/picture_box.h"
 #include "support/window_probe.h"
+#include "support/board_probe.h"
 #include "support/test_window.h"
 
 #include <QApplication>
@@ -62,14 +63,6 @@ bool boardsAgree(MainWindow& a, MainWindow& b)
     return true;
 }
 
-bool boardEmpty(MainWindow& window)
-{
-    for (const CellValue cell : WindowProbe(window).state().board.cells)
-        if (cell != EmptyCell)
-            return false;
-    return true;
-}
-
 // The guest has taken StartInfo and exactly one side may move.
 bool gameReady(MainWindow& host, MainWindow& guest)
 {
@@ -77,7 +70,7 @@ bool gameReady(MainWindow& host, MainWindow& guest)
     return WindowProbe(host).state().connected && WindowProbe(guest).state().connected && !WindowProbe(host).tmrBlink()->isActive()
         && !WindowProbe(guest).tmrBlink()->isActive() && WindowProbe(host).state().myTurn != WindowProbe(guest).state().myTurn
         && (status == QStringLiteral("Du börjar!") || status.startsWith(QStringLiteral("Väntar på att ")))
-        && boardEmpty(host) && boardEmpty(guest);
+        && noStones(host) && noStones(guest);
 }
 
 std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, double random)

@@ -45,12 +45,23 @@ inline bool cellShows(const PictureBox& board, int x, int y, std::uint8_t value)
     return true;
 }
 
+// No stone in the window's state (its picture is not looked at).
+inline bool noStones(MainWindow& window)
+{
+    for (const CellValue cell : WindowProbe(window).state().board.cells)
+        if (cell != EmptyCell)
+            return false;
+    return true;
+}
+
 // Every cell empty, on the board and in its picture.
 inline bool boardIsEmpty(MainWindow& window)
 {
+    if (!noStones(window))
+        return false;
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y)
-            if (WindowProbe(window).state().board(x, y) != EmptyCell || !shows(window, x, y, Tile::Empty))
+            if (!shows(window, x, y, Tile::Empty))
                 return false;
     return true;
 }
