@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         frame.fill(Leftover);
 
     const QByteArrayView file(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::uint8_t lastFrame = ParseAnimation(file, *frames);
+    const std::uint8_t lastFrame = parseAnimation(file, *frames);
 
     const std::uint8_t header = size == 0 ? 0 : data[0];
     FUZZ_CHECK(lastFrame == (header == 255 ? 254 : header));

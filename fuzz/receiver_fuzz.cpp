@@ -8,6 +8,8 @@
 #include "fuzz_check.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"
+#include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -54,7 +56,7 @@ void checkMessages(const std::vector<QByteArray>& messages)
 {
     for (const QByteArray& message : messages) {
         FUZZ_CHECK(!message.isEmpty());
-        FUZZ_CHECK(MessageTypeOf(QString::fromLatin1(message.first(1))).has_value());
+        FUZZ_CHECK(messageTypeOf(QString::fromLatin1(message.first(1))).has_value());
         if (message[0] == char(MessageType::Move)) {
             FUZZ_CHECK(message.size() == 3);
             FUZZ_CHECK(std::uint8_t(message[1]) <= 31 && std::uint8_t(message[2]) <= 31);
@@ -89,16 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     {
-        WindowOptions options;
-        options.port = FuzzPort;
-        options.programFolder = harness->folder.path();
+        WindowOptions options = testWindowOptions(harness->folder.path(), FuzzPort);
         options.random = [] { return 0.75; };
         MainWindow window(options);
         for (const QByteArrayView read : reads)
-            window.ReceiveBytes(read);
-        for (const CellValue cell : window.state.board.cells)
+            window.receiveBytes(read);
+        for (const CellValue cell : WindowProbe(window).state().board.cells)
             FUZZ_CHECK(cell == EmptyCell || cell == OpponentStone);
-        FUZZ_CHECK(window.state.lastMove.x < BoardSize && window.state.lastMove.y < BoardSize);
+        FUZZ_CHECK(WindowProbe(window).state().lastMove.x < BoardSize && WindowProbe(window).state().lastMove.y < BoardSize);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const SettingsValues values = ParseSettings(bytes);
+    const SettingsValues values = parseSettings(bytes);
 
     // Values never hold a line end: lines are split at CR and at LF.
     for (const auto& value : {values.playerName, values.peerAddress})
@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString name = values.playerName.value_or(QString());
     const QString address = values.peerAddress.value_or(QString());
-    const QByteArray written = FormatSettings(name, address);
+    const QByteArray written = formatSettings(name, address);
     FUZZ_CHECK(written.endsWith("\r\n"));
-    const SettingsValues again = ParseSettings(written);
+    const SettingsValues again = parseSettings(written);
     FUZZ_CHECK(again.playerName && *again.playerName == name);
     FUZZ_CHECK(again.peerAddress && *again.peerAddress == address);
     return 0;

@@ -40,8 +40,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    const QImage small = MakeIconImage(16);
-    const QImage large = MakeIconImage(32);
+    const QImage small = makeIconImage(16);
+    const QImage large = makeIconImage(32);
     for (const IconSize& size : Sizes) {
         const QImage& source = size.source == 16 ? small : large;
         const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(output).arg(size.pixels);

@@ -8,7 +8,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plintra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("se.plintra.Plintra"));
-    InstallQtSwedish(app);
+    installQtSwedish(app);
     auto* window = new MainWindow();
     window->show();
     return QApplication::exec();

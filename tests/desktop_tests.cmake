@@ -13,7 +13,7 @@ add_dependencies(desktop_look desktop_icons)
 
 # Installs the build into a folder of its own and starts that copy, which
 # listens on the game's port.
-plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp desktop/x_session.h)
+plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp support/x_session.h)
 target_compile_definitions(desktop_installed_copy PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CMAKE_COMMAND="${CMAKE_COMMAND}"
@@ -25,7 +25,7 @@ endif()
 set_tests_properties(desktop_installed_copy PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
 
 # A whole game from the keyboard alone between two real copies on the game's port.
-plintra_add_test(desktop_keyboard_game SOURCES desktop/keyboard_game_test.cpp desktop/program_copy.h
+plintra_add_test(desktop_keyboard_game SOURCES desktop/keyboard_game_test.cpp support/program_copy.h
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(desktop_keyboard_game plintra)
 set_tests_properties(desktop_keyboard_game PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
@@ -33,7 +33,7 @@ set_tests_properties(desktop_keyboard_game PROPERTIES RESOURCE_LOCK port-15233 T
 # The program through AT-SPI, as a screen reader reads it; the partner on the
 # game's port is a bare socket. Skipped (with the reason) where the stack
 # cannot start.
-plintra_add_test(desktop_atspi SOURCES desktop/atspi_test.cpp desktop/program_copy.h
+plintra_add_test(desktop_atspi SOURCES desktop/atspi_test.cpp support/program_copy.h
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 target_compile_definitions(desktop_atspi PRIVATE
     PLINTRA_ATSPI_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/desktop/atspi_read.py")

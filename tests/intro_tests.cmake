@@ -4,4 +4,3 @@ plintra_add_test(intro_play_tests SOURCES intro/intro_play_tests.cpp intro/intro
 # Run it in a build with -DPLINTRA_SANITIZE=ON to check for use after free.
 plintra_add_test(intro_close_tests SOURCES intro/intro_close_tests.cpp intro/intro_fixture.h
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-plintra_add_test(about_tests SOURCES intro/about_tests.cpp)

@@ -1,9 +1,8 @@
-# net tests: the wire codec, the typed line, and game windows playing over
+# net tests: the wire codec and game windows playing over
 # loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer; the two
 # tests on the game's own port take the lock "port-15233".
 
 plintra_add_test(net_codec SOURCES net/codec_test.cpp)
-plintra_add_test(net_slash_command SOURCES net/slash_command_test.cpp)
 plintra_add_test(net_two_windows SOURCES net/two_windows_test.cpp net/net_fixture.h)
 plintra_add_test(net_raw_peer SOURCES net/raw_peer_test.cpp net/net_fixture.h)
 

@@ -1,9 +1,7 @@
-# window tests: the game window, the board, five in a row, the settings file
+# window tests: the game window and the board
 
-plintra_add_test(window_five_in_row SOURCES window/five_in_row_test.cpp)
 plintra_add_test(window_board SOURCES window/board_test.cpp)
 plintra_add_test(window_main SOURCES window/main_window_test.cpp)
-plintra_add_test(window_settings SOURCES window/settings_test.cpp)
 
 # The program itself on an X server of its own: a copy of build/plintra in a
 # fresh folder, on the game's own port.

@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Floor"));
     window.setFixedSize(422, 276);
 #ifdef FLOOR_TEXT
-    window.setFont(WindowFont());
+    window.setFont(windowFont());
     auto* text = new QLabel(QStringLiteral("plintra v.0.8.4\nSkriv in ditt namn\ngenom att skriva:\n/namn [dittnamn]"),
                             &window);
     // Sized to its text, so that the font is loaded before the window is

@@ -6,6 +6,9 @@
 //   fault_soak [GAMES]     (default 50; about two seconds a game)
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
+#include "support/board_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,11 +51,11 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
 }
 
 // An own stone on one side is the partner's on the other.
-bool boardsAgree(const MainWindow& a, const MainWindow& b)
+bool boardsAgree(MainWindow& a, MainWindow& b)
 {
     for (int i = 0; i < CellCount; ++i) {
-        const CellValue mine = a.state.board.cells[std::size_t(i)];
-        const CellValue theirs = b.state.board.cells[std::size_t(i)];
+        const CellValue mine = WindowProbe(a).state().board.cells[std::size_t(i)];
+        const CellValue theirs = WindowProbe(b).state().board.cells[std::size_t(i)];
         const CellValue mirrored = mine == OwnStone ? OpponentStone : mine == OpponentStone ? OwnStone : mine;
         if (mirrored != theirs)
             return false;
@@ -60,29 +63,19 @@ bool boardsAgree(const MainWindow& a, const MainWindow& b)
     return true;
 }
 
-bool boardEmpty(const MainWindow& window)
-{
-    for (const CellValue cell : window.state.board.cells)
-        if (cell != EmptyCell)
-            return false;
-    return true;
-}
-
 // The guest has taken StartInfo and exactly one side may move.
-bool gameReady(const MainWindow& host, const MainWindow& guest)
+bool gameReady(MainWindow& host, MainWindow& guest)
 {
-    const QString status = guest.lblStatus->text();
-    return host.state.connected && guest.state.connected && !host.tmrBlink->isActive()
-        && !guest.tmrBlink->isActive() && host.state.myTurn != guest.state.myTurn
+    const QString status = WindowProbe(guest).lblStatus()->text();
+    return WindowProbe(host).state().connected && WindowProbe(guest).state().connected && !WindowProbe(host).tmrBlink()->isActive()
+        && !WindowProbe(guest).tmrBlink()->isActive() && WindowProbe(host).state().myTurn != WindowProbe(guest).state().myTurn
         && (status == QStringLiteral("Du börjar!") || status.startsWith(QStringLiteral("Väntar på att ")))
-        && boardEmpty(host) && boardEmpty(guest);
+        && noStones(host) && noStones(guest);
 }
 
 std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, double random)
 {
-    WindowOptions options;
-    options.port = SoakPort;
-    options.programFolder = folder.path();
+    WindowOptions options = testWindowOptions(folder.path(), SoakPort);
     options.random = [random] { return random; };
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -104,9 +97,9 @@ int main(int argc, char* argv[])
     auto host = openWindow(hostFolder, 0.75);
     // The host holds the port, so the guest's own listening fails; it connects out.
     auto guest = openWindow(guestFolder, 0.75);
-    if (!waitFor([&] { return !host->tmrStart->isActive() && !guest->tmrStart->isActive(); }))
+    if (!waitFor([&] { return !WindowProbe(*host).tmrStart()->isActive() && !WindowProbe(*guest).tmrStart()->isActive(); }))
         return 1;
-    guest->state.peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     guest->ConnectToPeer();
 
     int played = 0;
@@ -121,7 +114,7 @@ int main(int argc, char* argv[])
             std::printf("game %d did not start\n", game);
             break;
         }
-        MainWindow* first = host->state.myTurn ? host.get() : guest.get();
+        MainWindow* first = WindowProbe(*host).state().myTurn ? host.get() : guest.get();
         MainWindow* second = first == host.get() ? guest.get() : host.get();
         // A different pair of rows in each game: the first mover lays five in a row.
         const auto row = std::uint8_t(game % 16);
@@ -131,17 +124,17 @@ int main(int argc, char* argv[])
             MainWindow* other = mover == first ? second : first;
             const auto x = std::uint8_t(4 + turn / 2);
             const auto y = std::uint8_t(mover == first ? row : row + 16);
-            QTest::mouseClick(mover->pctBild, Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
+            QTest::mouseClick(WindowProbe(*mover).pctBild(), Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
             ++moves;
-            decided = mover->tmrBlink->isActive();
+            decided = WindowProbe(*mover).tmrBlink()->isActive();
             const bool arrived = waitFor([&] {
-                return other->state.board(x, y) == OpponentStone && (decided ? other->tmrBlink->isActive() : other->state.myTurn);
+                return WindowProbe(*other).state().board(x, y) == OpponentStone && (decided ? WindowProbe(*other).tmrBlink()->isActive() : WindowProbe(*other).state().myTurn);
             });
             if (!arrived || !boardsAgree(*mover, *other))
                 ++disagreements;
         }
-        if (!decided || first->lblStatus->text() != QStringLiteral("Du har vunnit!")
-            || second->lblStatus->text() != QStringLiteral("Du har förlorat!")) {
+        if (!decided || WindowProbe(*first).lblStatus()->text() != QStringLiteral("Du har vunnit!")
+            || WindowProbe(*second).lblStatus()->text() != QStringLiteral("Du har förlorat!")) {
             std::printf("game %d was not won by its first mover\n", game);
             ++disagreements;
         }

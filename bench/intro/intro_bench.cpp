@@ -4,6 +4,8 @@
 // Usage: intro_bench [FOLDER]   (FOLDER holds start.flm; default: the build folder)
 
 #include "window/main_window.h"
+#include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,16 +40,24 @@ struct PlayFigures {
     double cpuPercent = 0;
 };
 
+// The window's own wait when `wait` is empty.
+using FrameWait = std::function<void(SteadyClock::time_point deadline)>;
+
+// Spins on the clock for the whole rest of a frame, for comparison with the sleep.
+void spinUntil(SteadyClock::time_point deadline)
+{
+    while (SteadyClock::now() < deadline) {
+    }
+}
+
 PlayFigures play(const QString& folder, FrameWait wait, quint16 port)
 {
     std::vector<SteadyClock::time_point> shown;
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder;
-    options.frameWait = wait;
+    WindowOptions options = testWindowOptions(folder, port);
+    options.frameWait = std::move(wait);
     options.frameShown = [&](std::uint8_t) { shown.push_back(SteadyClock::now()); };
     auto* window = new MainWindow(options);
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QCoreApplication::processEvents();
 
@@ -101,7 +111,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("intro %s, a frame should last 25 ms\n", qPrintable(QDir::cleanPath(source)));
-    print("sleep", play(folder.path(), FrameWait::Sleep, FirstPort));
-    print("spin", play(folder.path(), FrameWait::Spin, FirstPort + 1));
+    print("sleep", play(folder.path(), {}, FirstPort));
+    print("spin", play(folder.path(), spinUntil, FirstPort + 1));
     return 0;
 }

@@ -7,6 +7,8 @@
 //   hello_roundtrip [round trips] [first port]
 
 #include "window/main_window.h"
+#include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,12 +84,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTemporaryDir folder;
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder.path();
+    WindowOptions options = testWindowOptions(folder.path(), port);
     auto* window = new MainWindow(options);
-    window->state.playerName = QStringLiteral("Bench");
-    window->state.peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Bench");
+    WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     window->ConnectToPeer();
     QTcpSocket* guest = acceptOne(host);
 
@@ -105,7 +105,7 @@ int main(int argc, char* argv[])
     });
     QElapsedTimer waited;
     waited.start();
-    while (!window->state.connected && waited.elapsed() < 5000)
+    while (!WindowProbe(*window).state().connected && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     const QByteArray hello("1Host");
@@ -122,7 +122,7 @@ int main(int argc, char* argv[])
             floor.push_back(echoTime);
         }
     }
-    if (window->state.opponentName != QStringLiteral("Host")) {
+    if (WindowProbe(*window).state().opponentName != QStringLiteral("Host")) {
         std::fprintf(stderr, "the window did not take the hello\n");
         return 1;
     }

@@ -8,6 +8,8 @@
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -100,9 +102,9 @@ void benchClearBoard(MainWindow& window)
 {
     std::printf("ClearBoard, ns per call, against 1,024 tile copies into a plain image:\n");
     QImage plain(BoardPixels, BoardPixels, QImage::Format_RGB32);
-    const QImage tile = MakeTileImage(Tile::Empty);
+    const QImage tile = makeTileImage(Tile::Empty);
     const double clear = nanosecondsPerCall([&] { window.ClearBoard(); }, 200);
-    const double refresh = nanosecondsPerCall([&] { window.pctBild->Refresh(); }, 200);
+    const double refresh = nanosecondsPerCall([&] { WindowProbe(window).pctBild()->refresh(); }, 200);
     const double floor = nanosecondsPerCall([&] { copyTiles(plain, tile); sink = sink + plain.constBits()[7]; }, 200);
     std::printf("  ClearBoard %9.0f   tile copies %7.0f   ratio %6.1f   (of it one refresh of the board: %.0f)\n",
                 clear, floor, clear / floor, refresh);
@@ -126,12 +128,10 @@ double appendLines(MainWindow& window, int first, int last, bool pump)
 
 std::unique_ptr<MainWindow> openWindow(const QString& folder, quint16 port)
 {
-    WindowOptions options;
-    options.port = port;
-    options.programFolder = folder;
+    WindowOptions options = testWindowOptions(folder, port);
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QCoreApplication::processEvents();
     return window;

@@ -1,3 +1,5 @@
+// MainWindow's About menu entry: mnuAboutClick.
+
 #include "about/about_window.h"
 #include "window/main_window.h"
 

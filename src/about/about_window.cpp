@@ -52,7 +52,7 @@ void drawMark(QImage& image, int column, int row, const std::array<const char*, 
 
 } // namespace
 
-QImage MakeAboutPicture()
+QImage makeAboutPicture()
 {
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(White);
@@ -82,7 +82,7 @@ AboutWindow::AboutWindow(QWidget* opener, QWidget* disabledWindow)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Om..."));
     setFixedSize(ClientSize);
-    setFont(AboutFont());
+    setFont(aboutFont());
     createControls();
     if (opener)
         connect(opener, &QObject::destroyed, this, [this](QObject* gone) {
@@ -99,13 +99,13 @@ void AboutWindow::createControls()
     pctBild = new QLabel(this);
     pctBild->setObjectName(QStringLiteral("pctBild"));
     pctBild->setGeometry(2, 4, 32, 32);
-    pctBild->setPixmap(QPixmap::fromImage(MakeAboutPicture()));
-    lblRubrik = makeLabel(this, "lblRubrik", QRect(36, 4, 71, 13), AboutFont(true), QStringLiteral("Plintra"));
-    lblText = makeLabel(this, "lblText", QRect(36, 18, 155, 25), WindowFont());
-    lblICQ = makeLabel(this, "lblICQ", QRect(36, 48, 113, 15), AboutFont(),
+    pctBild->setPixmap(QPixmap::fromImage(makeAboutPicture()));
+    lblRubrik = makeLabel(this, "lblRubrik", QRect(36, 4, 71, 13), aboutFont(true), QStringLiteral("Plintra"));
+    lblText = makeLabel(this, "lblText", QRect(36, 18, 155, 25), windowFont());
+    lblICQ = makeLabel(this, "lblICQ", QRect(36, 48, 113, 15), aboutFont(),
                        QStringLiteral("ICQ: ") + Contact::messengerNumber.toString());
-    lblEpost = makeLabel(this, "lblEpost", QRect(36, 64, 126, 13), AboutFont(false, true), Contact::mailAddress.toString());
-    lblWeb = makeLabel(this, "lblWeb", QRect(36, 80, 106, 13), AboutFont(false, true), Contact::webAddress.toString());
+    lblEpost = makeLabel(this, "lblEpost", QRect(36, 64, 126, 13), aboutFont(false, true), Contact::mailAddress.toString());
+    lblWeb = makeLabel(this, "lblWeb", QRect(36, 80, 106, 13), aboutFont(false, true), Contact::webAddress.toString());
     for (QLabel* label : {lblICQ, lblEpost, lblWeb})
         label->installEventFilter(this);
 }
@@ -113,12 +113,7 @@ void AboutWindow::createControls()
 void AboutWindow::Load()
 {
     lblText->setText(QStringLiteral("Spela plintra över internet!\n") + Contact::creditLine.toString());
-    CentreOnScreen();
-}
-
-void AboutWindow::CentreOnScreen()
-{
-    ::CentreOnScreen(*this, opener && opener->screen() ? opener->screen() : nullptr);
+    centreNowAndOnFirstShow(*this, [this]() -> const QScreen* { return opener ? opener->screen() : nullptr; });
 }
 
 AboutWindow* AboutWindow::openWindow()
@@ -127,15 +122,6 @@ AboutWindow* AboutWindow::openWindow()
         if (auto* about = qobject_cast<AboutWindow*>(widget); about && !about->closing)
             return about;
     return nullptr;
-}
-
-void AboutWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!centredAfterShow) {
-        centredAfterShow = true;
-        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
-    }
 }
 
 void AboutWindow::closeEvent(QCloseEvent* event)

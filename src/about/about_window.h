@@ -35,13 +35,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void Load();
-    void CentreOnScreen();
     void lblEpostClick();
     void lblICQClick();
     void lblWebClick();
@@ -49,9 +47,8 @@ private:
     QPointer<QWidget> opener;
     QPointer<QWidget> disabledWindow;
     bool closing = false;
-    bool centredAfterShow = false;
 };
 
 // The 32 x 32 picture of the About window: a corner of a board in greys on
 // white, with five crosses in a row.
-QImage MakeAboutPicture();
+QImage makeAboutPicture();

@@ -1,17 +1,19 @@
+// MainWindow's board operations: ClearBoard, IsCellEmpty, DrawCell, PlaceStone.
+
 #include "window/main_window.h"
 #include "window/picture_box.h"
 
 void MainWindow::ClearBoard()
 {
     state.stopAnimation = true;
-    pctBild->Clear();
+    pctBild->clear();
     // Column by column, as the board has always been drawn.
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {
             state.board(x, y) = EmptyCell;
-            pctBild->CopyTile(tiles[std::size_t(Tile::Empty)], x * TileSize, y * TileSize);
+            pctBild->copyTile(tiles[std::size_t(Tile::Empty)], x * TileSize, y * TileSize);
         }
-    pctBild->Refresh();
+    pctBild->refresh();
 }
 
 bool MainWindow::IsCellEmpty(std::uint8_t x, std::uint8_t y) const
@@ -21,9 +23,8 @@ bool MainWindow::IsCellEmpty(std::uint8_t x, std::uint8_t y) const
 
 void MainWindow::DrawCell(std::uint8_t x, std::uint8_t y, CellValue value)
 {
-    Tile tile;
-    if (TileForValue(value, tile))
-        pctBild->CopyTile(tiles[std::size_t(tile)], x * TileSize, y * TileSize);
+    if (const std::optional<Tile> tile = tileForValue(value))
+        pctBild->copyTile(tiles[std::size_t(*tile)], x * TileSize, y * TileSize);
 }
 
 void MainWindow::PlaceStone(std::uint8_t x, std::uint8_t y, bool own)
@@ -31,5 +32,5 @@ void MainWindow::PlaceStone(std::uint8_t x, std::uint8_t y, bool own)
     const CellValue value = own ? OwnStone : OpponentStone;
     state.board(x, y) = value;
     DrawCell(x, y, value);
-    pctBild->Refresh();
+    pctBild->refresh();
 }

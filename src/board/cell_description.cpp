@@ -14,7 +14,7 @@ QString content(CellValue value)
 
 } // namespace
 
-QString DescribeCell(Cell cell, CellValue value)
+QString describeCell(Cell cell, CellValue value)
 {
     return QStringLiteral("Kolumn %1, rad %2: %3").arg(cell.x + 1).arg(cell.y + 1).arg(content(value));
 }

@@ -6,4 +6,4 @@
 
 // A cell as a screen reader says it, counted from 1 as people count:
 // "Kolumn 5, rad 12: din sten".
-QString DescribeCell(Cell cell, CellValue value);
+QString describeCell(Cell cell, CellValue value);

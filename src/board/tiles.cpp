@@ -12,7 +12,7 @@ constexpr std::array<std::array<std::string_view, TileSize>, 3> TileRows{{
     {"WLLLLLLW", "LMKKKKMD", "LKRRRRKD", "LKRRRRKD", "LKRRRRKD", "LKRRRRKD", "LMKKKKMD", "WDDDDDDW"},
 }};
 
-constexpr QRgb LetterColour(char letter)
+constexpr QRgb letterColour(char letter)
 {
     switch (letter) {
     case 'W': return qRgb(252, 254, 252);
@@ -28,26 +28,26 @@ constexpr QRgb LetterColour(char letter)
 
 } // namespace
 
-QRgb TilePixel(Tile tile, int column, int row)
+QRgb tilePixel(Tile tile, int column, int row)
 {
-    return LetterColour(TileRows[std::size_t(tile)][std::size_t(row)][std::size_t(column)]);
+    return letterColour(TileRows[std::size_t(tile)][std::size_t(row)][std::size_t(column)]);
 }
 
-QImage MakeTileImage(Tile tile)
+QImage makeTileImage(Tile tile)
 {
     QImage image(TileSize, TileSize, QImage::Format_RGB32);
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column)
-            image.setPixel(column, row, TilePixel(tile, column, row));
+            image.setPixel(column, row, tilePixel(tile, column, row));
     return image;
 }
 
-bool TileForValue(CellValue value, Tile& tile)
+std::optional<Tile> tileForValue(CellValue value)
 {
     switch (value) {
-    case EmptyCell: tile = Tile::Empty; return true;
-    case OwnStone: tile = Tile::Own; return true;
-    case OpponentStone: tile = Tile::Opponent; return true;
+    case EmptyCell: return Tile::Empty;
+    case OwnStone: return Tile::Own;
+    case OpponentStone: return Tile::Opponent;
     }
-    return false;
+    return std::nullopt;
 }

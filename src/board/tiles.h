@@ -5,14 +5,16 @@
 #include <QImage>
 #include <QRgb>
 
+#include <optional>
+
 // The three 8 x 8 tiles that every cell is drawn with.
 enum class Tile { Empty, Own, Opponent };
 
 // The tile's colour at (column, row), straight from the pixel tables.
-QRgb TilePixel(Tile tile, int column, int row);
+QRgb tilePixel(Tile tile, int column, int row);
 
 // The tile as an 8 x 8 image in QImage::Format_RGB32.
-QImage MakeTileImage(Tile tile);
+QImage makeTileImage(Tile tile);
 
-// The tile a cell value is drawn with; false for values that have none (3 and above).
-bool TileForValue(CellValue value, Tile& tile);
+// The tile a cell value is drawn with; none for values 3 and above.
+std::optional<Tile> tileForValue(CellValue value);

@@ -1,6 +1,6 @@
 #include "effects/animation_file.h"
 
-std::uint8_t ParseAnimation(QByteArrayView file, AnimationFrames& frames)
+std::uint8_t parseAnimation(QByteArrayView file, AnimationFrames& frames)
 {
     for (int f = 0; f < AnimationFrameSlots - 1; ++f)
         frames[std::size_t(f)].fill(0);

@@ -16,4 +16,4 @@ using AnimationFrames = std::array<std::array<std::uint8_t, CellCount>, Animatio
 // Fills frames 0 to H from the bytes of an intro file and returns H, the index
 // of the last frame (0 to 254). Frames 0 to 254 are cleared first; cells the
 // file holds no byte for stay 0, and bytes after frame H are ignored.
-std::uint8_t ParseAnimation(QByteArrayView file, AnimationFrames& frames);
+std::uint8_t parseAnimation(QByteArrayView file, AnimationFrames& frames);

@@ -1,3 +1,5 @@
+// MainWindow's winning-line blink: tmrBlinkTimer, tmrBsenastTimer.
+
 #include "window/main_window.h"
 #include "window/picture_box.h"
 
@@ -15,14 +17,14 @@ void MainWindow::tmrBlinkTimer()
     const CellValue shown = state.winLineHidden ? state.winValue : EmptyCell;
     for (const Cell& cell : state.winLine)
         DrawCell(cell.x, cell.y, shown);
-    pctBild->Refresh();
+    pctBild->refresh();
     state.winLineHidden = !state.winLineHidden;
 
     if (state.isHost) {
         ++state.restartTicks;
         if (state.restartTicks == RestartAfterTicks) {
             state.restartTicks = 0;
-            SendMessage(MakeMessage(MessageType::RestartRequest));
+            SendMessage(makeMessage(MessageType::RestartRequest));
         }
     }
 }
@@ -32,13 +34,13 @@ void MainWindow::tmrBsenastTimer()
     const Cell cell = state.lastMove;
     if (state.highlightTicks >= HighlightLastTick) {
         DrawCell(cell.x, cell.y, state.lastMoveValue);
-        pctBild->Refresh();
+        pctBild->refresh();
         state.highlightTicks = 0;
         tmrBsenast->stop();
         return;
     }
     DrawCell(cell.x, cell.y, state.highlightTicks % 2 == 1 ? EmptyCell : state.lastMoveValue);
-    pctBild->Refresh();
+    pctBild->refresh();
     // The stone goes back into the backing image only: the screen keeps the
     // blank cell until the next refresh or repaint, which is the flash.
     DrawCell(cell.x, cell.y, state.lastMoveValue);

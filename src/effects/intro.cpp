@@ -1,3 +1,5 @@
+// MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
+
 #include "effects/animation_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
@@ -17,10 +19,9 @@ constexpr auto FramePeriod = std::chrono::duration<float>(0.025f);
 // sleep ends that much before the deadline and the rest is spun out.
 constexpr auto WakeUpMargin = std::chrono::microseconds(100);
 
-void waitUntil(SteadyClock::time_point deadline, FrameWait wait)
+void sleepUntil(SteadyClock::time_point deadline)
 {
-    if (wait == FrameWait::Sleep)
-        std::this_thread::sleep_until(deadline - WakeUpMargin);
+    std::this_thread::sleep_until(deadline - WakeUpMargin);
     while (SteadyClock::now() < deadline) {
     }
 }
@@ -46,14 +47,14 @@ void MainWindow::PlayAnimation(const QString& fileName)
 {
     NestedEvents nested(*this);
     state.stopAnimation = false;
-    state.animLastFrame = ParseAnimation(readOrCreate(state.appPath + fileName), state.frames);
+    state.animLastFrame = parseAnimation(readOrCreate(state.appPath + fileName), state.frames);
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
     state.animFrame = 0;
     for (;;) {
         const auto frameStart = SteadyClock::now();
         if (windowOptions.frameStarted)
             windowOptions.frameStarted(frameStart);
-        ProcessPendingEvents();
+        processPendingEvents();
         // The counter lives in the game state, so a play started from inside
         // this one's events moves it too; it wraps from 255 to 0.
         state.animFrame = std::uint8_t(state.animFrame + 1);
@@ -61,7 +62,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
             return;
         ShowFrame(state.animFrame);
         if (state.unloading) {
-            UnloadWhenSafe();
+            unloadWhenSafe();
             return;
         }
         if (state.stopAnimation) {
@@ -70,13 +71,16 @@ void MainWindow::PlayAnimation(const QString& fileName)
             return;
         }
         const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
-        waitUntil(deadline, windowOptions.frameWait);
+        if (windowOptions.frameWait)
+            windowOptions.frameWait(deadline);
+        else
+            sleepUntil(deadline);
     }
 }
 
 void MainWindow::ShowFrame(std::uint8_t frame)
 {
-    pctBild->Clear();
+    pctBild->clear();
     const auto& cells = state.frames[frame];
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {
@@ -84,7 +88,7 @@ void MainWindow::ShowFrame(std::uint8_t frame)
             state.board(x, y) = value;
             DrawCell(std::uint8_t(x), std::uint8_t(y), value);
         }
-    pctBild->Refresh();
+    pctBild->refresh();
     if (windowOptions.frameShown)
         windowOptions.frameShown(frame);
 }

@@ -1,3 +1,5 @@
+// MainWindow's input line: txtInputEnter, RunCommand.
+
 #include "input/slash_command.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"
@@ -11,7 +13,7 @@ void MainWindow::txtInputEnter()
         return;
     const QString line = txtInput->text();
     txtInput->clear();
-    const TypedLine typed = ClassifyLine(line);
+    const TypedLine typed = classifyLine(line);
     if (typed.kind == LineKind::Command) {
         RunCommand(typed.text);
         return;
@@ -19,13 +21,13 @@ void MainWindow::txtInputEnter()
     if (!state.connected)
         return;
     const QString chatLine = state.playerName + QStringLiteral("> ") + typed.text;
-    SendMessage(MakeMessage(MessageType::Chat, chatLine));
+    SendMessage(makeMessage(MessageType::Chat, chatLine));
     AppendLog(chatLine);
 }
 
 void MainWindow::RunCommand(const QString& text)
 {
-    const SlashCommand command = ParseSlashCommand(text);
+    const SlashCommand command = parseSlashCommand(text);
     switch (command.kind) {
     case CommandKind::Name:
         if (command.argument.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "input/slash_command.h"
 
-SlashCommand ParseSlashCommand(const QString& line)
+SlashCommand parseSlashCommand(const QString& line)
 {
     const qsizetype blank = line.indexOf(u' ');
     const QString word = (blank < 0 ? line : line.left(blank)).toUpper();
@@ -13,7 +13,7 @@ SlashCommand ParseSlashCommand(const QString& line)
     return command;
 }
 
-TypedLine ClassifyLine(const QString& line)
+TypedLine classifyLine(const QString& line)
 {
     if (line.startsWith(u'/')) {
         if (!line.startsWith(u"//"))

@@ -11,7 +11,7 @@ struct SlashCommand {
     QString argument;
 };
 
-SlashCommand ParseSlashCommand(const QString& line);
+SlashCommand parseSlashCommand(const QString& line);
 
 // What an Enter in the input line does with its text.
 enum class LineKind { Command, Chat };
@@ -20,4 +20,4 @@ struct TypedLine {
     QString text;  // the command line, or the chat text ("//x" becomes "/x")
 };
 
-TypedLine ClassifyLine(const QString& line);
+TypedLine classifyLine(const QString& line);

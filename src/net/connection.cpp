@@ -1,3 +1,5 @@
+// MainWindow's connection: StartListening, ConnectToPeer, SendMessage, receiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
+
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"
@@ -20,14 +22,14 @@ void MainWindow::ConnectToPeer()
 {
     AppendLog(QStringLiteral("Ansluter: ") + state.peerAddress + QStringLiteral("..."));
     sckUser->Close();
-    receiver.Clear();
+    receiver.clear();
     sckUser->Connect(state.peerAddress, windowOptions.port);
 }
 
 void MainWindow::SendMessage(const QString& text)
 {
-    if (sckUser->IsConnected())
-        sckUser->SendData(ToWindows1252(text));
+    if (sckUser->isConnected())
+        sckUser->SendData(toWindows1252(text));
     else
         state.connected = false;
 }
@@ -69,10 +71,10 @@ void MainWindow::sckUserConnectionRequest()
     state.stopAnimation = true;
     sckUser->Close();
     sckUser->Accept();
-    receiver.Clear();
+    receiver.clear();
     state.isHost = true;
     state.connected = true;
-    StartGameAsHost();
+    startGameAsHost();
 }
 
 void MainWindow::sckUserConnect()
@@ -84,13 +86,13 @@ void MainWindow::sckUserConnect()
 
 void MainWindow::sckUserDataArrival()
 {
-    ReceiveBytes(sckUser->GetData());
+    receiveBytes(sckUser->GetData());
 }
 
-void MainWindow::ReceiveBytes(QByteArrayView bytes)
+void MainWindow::receiveBytes(QByteArrayView bytes)
 {
     for (const QByteArray& message : receiver.Feed(bytes))
-        HandleMessage(FromWindows1252(message));
+        HandleMessage(fromWindows1252(message));
 }
 
 void MainWindow::resetAfterConnectionLost()

@@ -152,7 +152,7 @@ void GameSocket::raiseLater(void (GameSocket::*signal)())
     }, Qt::QueuedConnection);
 }
 
-bool GameSocket::IsConnected() const
+bool GameSocket::isConnected() const
 {
     return socket && !ended && socket->state() == QAbstractSocket::ConnectedState;
 }

@@ -30,7 +30,7 @@ public:
     void Accept();
     // Connects out to a host name, an IPv4 or an IPv6 address.
     void Connect(const QString& host, quint16 port);
-    bool IsConnected() const;
+    bool isConnected() const;
     void SendData(const QByteArray& bytes);
     QByteArray GetData();
 

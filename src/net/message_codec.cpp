@@ -16,19 +16,19 @@ bool startsTextMessage(char byte)
 
 } // namespace
 
-std::optional<MessageType> MessageTypeOf(QStringView text)
+std::optional<MessageType> messageTypeOf(QStringView text)
 {
     if (text.isEmpty() || text[0] < u'1' || text[0] > u'7')
         return std::nullopt;
     return static_cast<MessageType>(text[0].toLatin1());
 }
 
-QString MakeMessage(MessageType type, const QString& payload)
+QString makeMessage(MessageType type, const QString& payload)
 {
     return QChar(char16_t(type)) + payload;
 }
 
-QString MakeMoveMessage(std::uint8_t x, std::uint8_t y)
+QString makeMoveMessage(std::uint8_t x, std::uint8_t y)
 {
     QString text(3, Qt::Uninitialized);
     text[0] = QChar(char16_t(MessageType::Move));
@@ -37,7 +37,7 @@ QString MakeMoveMessage(std::uint8_t x, std::uint8_t y)
     return text;
 }
 
-std::optional<std::uint8_t> ParseStartInfo(QStringView payload)
+std::optional<std::uint8_t> parseStartInfo(QStringView payload)
 {
     if (payload.isEmpty())
         return std::nullopt;

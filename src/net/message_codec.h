@@ -29,13 +29,13 @@ enum class MessageType : char {
 };
 
 // The type of a message's first character, if it is a type digit.
-std::optional<MessageType> MessageTypeOf(QStringView text);
+std::optional<MessageType> messageTypeOf(QStringView text);
 
-QString MakeMessage(MessageType type, const QString& payload = {});
-QString MakeMoveMessage(std::uint8_t x, std::uint8_t y);
+QString makeMessage(MessageType type, const QString& payload = {});
+QString makeMoveMessage(std::uint8_t x, std::uint8_t y);
 
 // "0" to "255" in plain decimal digits, as StartInfo carries it.
-std::optional<std::uint8_t> ParseStartInfo(QStringView payload);
+std::optional<std::uint8_t> parseStartInfo(QStringView payload);
 
 // TCP does not keep the partner's writes apart, so the bytes received are cut
 // into messages here. A move's length is certain (its coordinates are the only
@@ -46,7 +46,7 @@ std::optional<std::uint8_t> ParseStartInfo(QStringView payload);
 class MessageReceiver {
 public:
     std::vector<QByteArray> Feed(QByteArrayView bytes);
-    void Clear()
+    void clear()
     {
         held.clear();
         chatOpen = false;

@@ -1,3 +1,5 @@
+// MainWindow's game protocol: HandleMessage and its handlers, the host's draw and game start, pctBildMouseDown.
+
 #include "net/message_codec.h"
 #include "text/visible_text.h"
 #include "window/main_window.h"
@@ -35,14 +37,14 @@ void MainWindow::showWhetherHostStarts()
     }
 }
 
-void MainWindow::StartGameAsHost()
+void MainWindow::startGameAsHost()
 {
     NestedEvents nested(*this);
     state.hostStarts = std::uint8_t(drawRandom() * 2);
     showWhetherHostStarts();
     ClearBoard();
-    ProcessPendingEvents();
-    SendMessage(MakeMessage(MessageType::HostHello, state.playerName));
+    processPendingEvents();
+    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
 }
 
 void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
@@ -63,19 +65,19 @@ void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
     state.highlightTicks = 0;
     state.lastMoveValue = OwnStone;
     state.myTurn = false;
-    SendMessage(MakeMoveMessage(x, y));
+    SendMessage(makeMoveMessage(x, y));
     PlaceStone(x, y, true);
     if (FindFive(state.board, OwnStone, state.winLine, state.winValue)) {
         SetStatus(QStringLiteral("Du har vunnit!"));
         tmrBlink->start();
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + VisibleText(state.opponentName) + QStringLiteral(" ska lägga"));
+        SetStatus(QStringLiteral("Väntar på att ") + visibleText(state.opponentName) + QStringLiteral(" ska lägga"));
     }
 }
 
 void MainWindow::HandleMessage(const QString& text)
 {
-    const std::optional<MessageType> type = MessageTypeOf(text);
+    const std::optional<MessageType> type = messageTypeOf(text);
     if (!type)
         return;
     const QString payload = text.mid(1);
@@ -94,23 +96,23 @@ void MainWindow::handleHostHello(const QString& payload)
 {
     tmrBlink->stop();
     state.opponentName = payload;
-    SendMessage(MakeMessage(MessageType::GuestHello, state.playerName));
+    SendMessage(makeMessage(MessageType::GuestHello, state.playerName));
 }
 
 void MainWindow::handleGuestHello(const QString& payload)
 {
     state.opponentName = payload;
-    SendMessage(MakeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
+    SendMessage(makeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
 }
 
 void MainWindow::handleChat(const QString& payload)
 {
-    AppendLog(VisibleText(payload));
+    AppendLog(visibleText(payload));
 }
 
 void MainWindow::handleStartInfo(const QString& payload)
 {
-    const std::optional<std::uint8_t> hostStarts = ParseStartInfo(payload);
+    const std::optional<std::uint8_t> hostStarts = parseStartInfo(payload);
     if (!hostStarts)
         return;
     ClearBoard();
@@ -119,7 +121,7 @@ void MainWindow::handleStartInfo(const QString& payload)
         state.myTurn = true;
         SetStatus(YourTurnFirst);
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + VisibleText(state.opponentName) + QStringLiteral(" ska lägga"));
+        SetStatus(QStringLiteral("Väntar på att ") + visibleText(state.opponentName) + QStringLiteral(" ska lägga"));
         state.myTurn = false;
     }
 }
@@ -150,7 +152,7 @@ void MainWindow::handleMove(const QString& payload)
 void MainWindow::handleRestartRequest()
 {
     ClearBoard();
-    SendMessage(MakeMessage(MessageType::RestartReady));
+    SendMessage(makeMessage(MessageType::RestartReady));
 }
 
 void MainWindow::handleRestartReady()
@@ -159,5 +161,5 @@ void MainWindow::handleRestartReady()
     state.hostStarts = state.hostStarts == 1 ? 0 : 1;
     showWhetherHostStarts();
     ClearBoard();
-    SendMessage(MakeMessage(MessageType::HostHello, state.playerName));
+    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
 }

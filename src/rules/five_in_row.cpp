@@ -11,7 +11,7 @@ struct Direction {
 // share a start cell is reported.
 constexpr std::array<Direction, 4> Directions{{{1, 0}, {0, 1}, {1, 1}, {-1, 1}}};
 
-constexpr bool StaysOnBoard(int x, int y, Direction d)
+constexpr bool staysOnBoard(int x, int y, Direction d)
 {
     const int lastX = x + 4 * d.dx;
     const int lastY = y + 4 * d.dy;
@@ -25,7 +25,7 @@ bool CheckFiveAt(const Board& board, std::int16_t x, std::int16_t y, CellValue v
 {
     winValue = value;
     for (const Direction d : Directions) {
-        if (!StaysOnBoard(x, y, d))
+        if (!staysOnBoard(x, y, d))
             continue;
         int matches = 0;
         for (int i = 0; i < 5; ++i) {

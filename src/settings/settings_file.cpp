@@ -6,17 +6,17 @@
 #include <QFile>
 #include <QSaveFile>
 
-QByteArray FormatSettings(const QString& playerName, const QString& peerAddress)
+QByteArray formatSettings(const QString& playerName, const QString& peerAddress)
 {
     const QString text = QStringLiteral("CONFIG FIL FÖR PLINTRA v.%1.%2.%3\r\nNAMN %4\r\nIP %5\r\n")
                              .arg(PlintraVersionMajor)
                              .arg(PlintraVersionMinor)
                              .arg(PlintraVersionPatch)
                              .arg(playerName, peerAddress);
-    return ToWindows1252(text);
+    return toWindows1252(text);
 }
 
-SettingsValues ParseSettings(QByteArrayView bytes)
+SettingsValues parseSettings(QByteArrayView bytes)
 {
     SettingsValues values;
     qsizetype start = 0;
@@ -35,7 +35,7 @@ SettingsValues ParseSettings(QByteArrayView bytes)
         if (blank < 0)
             continue;
         const QByteArray key = line.first(blank).toByteArray().toUpper();
-        const QString value = FromWindows1252(line.sliced(blank + 1));
+        const QString value = fromWindows1252(line.sliced(blank + 1));
         if (key == "NAMN")
             values.playerName = value;
         else if (key == "IP")
@@ -44,7 +44,7 @@ SettingsValues ParseSettings(QByteArrayView bytes)
     return values;
 }
 
-std::optional<QByteArray> ReadSettingsFile(const QString& path)
+std::optional<QByteArray> readSettingsFile(const QString& path)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -56,7 +56,7 @@ std::optional<QByteArray> ReadSettingsFile(const QString& path)
     return file.readAll();
 }
 
-bool WriteSettingsFile(const QString& path, const QByteArray& bytes)
+bool writeSettingsFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     // In a folder where no new file can be made next to it, an existing

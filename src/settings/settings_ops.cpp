@@ -1,12 +1,14 @@
+// MainWindow's settings: LoadSettings, SaveSettings.
+
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 
 void MainWindow::LoadSettings()
 {
-    const std::optional<QByteArray> bytes = ReadSettingsFile(state.appPath + QLatin1String(SettingsFileName));
+    const std::optional<QByteArray> bytes = readSettingsFile(state.appPath + QLatin1String(SettingsFileName));
     if (!bytes)
         return;
-    const SettingsValues values = ParseSettings(*bytes);
+    const SettingsValues values = parseSettings(*bytes);
     if (values.playerName)
         state.playerName = *values.playerName;
     if (values.peerAddress)
@@ -15,6 +17,6 @@ void MainWindow::LoadSettings()
 
 void MainWindow::SaveSettings()
 {
-    WriteSettingsFile(state.appPath + QLatin1String(SettingsFileName),
-                      FormatSettings(state.playerName, state.peerAddress));
+    writeSettingsFile(state.appPath + QLatin1String(SettingsFileName),
+                      formatSettings(state.playerName, state.peerAddress));
 }

@@ -35,7 +35,7 @@ public:
 
 } // namespace
 
-bool InstallQtSwedish(QCoreApplication& app, const QString& folder)
+bool installQtSwedish(QCoreApplication& app, const QString& folder)
 {
     auto* translator = new SwedishTranslator(&app);
     if (!translator->load(QStringLiteral("qt_sv"), folder)) {

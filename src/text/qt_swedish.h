@@ -8,5 +8,5 @@
 // standard dialog buttons) in Swedish whatever the user's language, as the
 // rest of the program speaks it. Loads "qt_sv.qm" from `folder` and installs
 // it on `app`; false, with everything left in English, when there is none.
-bool InstallQtSwedish(QCoreApplication& app,
+bool installQtSwedish(QCoreApplication& app,
                       const QString& folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -20,7 +20,7 @@ QChar visible(QChar c)
 
 } // namespace
 
-QString VisibleText(QStringView text)
+QString visibleText(QStringView text)
 {
     QString shown(text.size(), Qt::Uninitialized);
     QChar* out = shown.data();

@@ -8,4 +8,4 @@
 // included) show as their Control Pictures U+2400 to U+241F, DEL as U+2421,
 // and the C1 controls U+0080 to U+009F as U+FFFD. One character stays one
 // character.
-QString VisibleText(QStringView text);
+QString visibleText(QStringView text);

@@ -12,7 +12,7 @@ constexpr std::array<char16_t, 32> HighControlRange{
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char EncodeOne(char32_t c)
+char encodeOne(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return char(c);
@@ -24,7 +24,7 @@ char EncodeOne(char32_t c)
 
 } // namespace
 
-QString FromWindows1252(QByteArrayView bytes)
+QString fromWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
@@ -35,7 +35,7 @@ QString FromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-QByteArray ToWindows1252(QStringView text)
+QByteArray toWindows1252(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -47,7 +47,7 @@ QByteArray ToWindows1252(QStringView text)
             ++i;
             continue;
         }
-        bytes.append(EncodeOne(c.unicode()));
+        bytes.append(encodeOne(c.unicode()));
     }
     return bytes;
 }

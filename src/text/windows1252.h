@@ -6,7 +6,7 @@
 // Single-byte text of the wire and the settings file. Every byte decodes to one
 // character (the five bytes that Windows-1252 leaves undefined decode to the
 // control characters of the same code), so bytes survive a decode and encode.
-QString FromWindows1252(QByteArrayView bytes);
+QString fromWindows1252(QByteArrayView bytes);
 
 // One byte per character; a character that Windows-1252 cannot hold becomes "?".
-QByteArray ToWindows1252(QStringView text);
+QByteArray toWindows1252(QStringView text);

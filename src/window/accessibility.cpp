@@ -83,12 +83,12 @@ private:
 
 } // namespace
 
-void SetAccessibleRole(PictureBox& box, QAccessible::Role role)
+void setAccessibleRole(PictureBox& box, QAccessible::Role role)
 {
     box.setProperty(RoleProperty, int(role));
 }
 
-QAccessibleInterface* GameAccessible(const QString& className, QObject* object)
+QAccessibleInterface* gameAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("MainWindow") && qobject_cast<MainWindow*>(object))
         return new AccessibleGameWindow(static_cast<QWidget*>(object));
@@ -103,9 +103,9 @@ QAccessibleInterface* GameAccessible(const QString& className, QObject* object)
 
 void MainWindow::nameControls()
 {
-    QAccessible::installFactory(GameAccessible);
-    SetAccessibleRole(*pctBild, QAccessible::Canvas);
-    SetAccessibleRole(*pctMeny, QAccessible::Button);
+    QAccessible::installFactory(gameAccessible);
+    setAccessibleRole(*pctBild, QAccessible::Canvas);
+    setAccessibleRole(*pctMeny, QAccessible::Button);
     pctBild->setAccessibleName(QStringLiteral("Spelplan"));
     pctContainer->setAccessibleName(QStringLiteral("Spelplanens ram"));
     pctMeny->setAccessibleName(QStringLiteral("Meny"));
@@ -147,7 +147,7 @@ void MainWindow::describeBoard()
                          : state.connected ? QStringLiteral("Inte din tur")
                                            : QStringLiteral("Inte ansluten");
     const QString description
-        = turn + QStringLiteral(". ") + DescribeCell(boardCursor, state.board(boardCursor.x, boardCursor.y));
+        = turn + QStringLiteral(". ") + describeCell(boardCursor, state.board(boardCursor.x, boardCursor.y));
     if (description != pctBild->accessibleDescription())
         pctBild->setAccessibleDescription(description);
 }

@@ -4,9 +4,9 @@
 
 // The game's own widgets as a screen reader sees them: the game window with
 // its open popup menu, the board a focusable canvas, the menu button a button
-// that can be pressed. A picture box's role is set with SetAccessibleRole;
+// that can be pressed. A picture box's role is set with setAccessibleRole;
 // the game window installs the factory.
 class PictureBox;
 
-void SetAccessibleRole(PictureBox& box, QAccessible::Role role);
-QAccessibleInterface* GameAccessible(const QString& className, QObject* object);
+void setAccessibleRole(PictureBox& box, QAccessible::Role role);
+QAccessibleInterface* gameAccessible(const QString& className, QObject* object);

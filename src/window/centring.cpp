@@ -1,11 +1,12 @@
 #include "window/centring.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
-void CentreOnScreen(QWidget& window, const QScreen* screen)
+void centreOnScreen(QWidget& window, const QScreen* screen)
 {
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -16,10 +17,41 @@ void CentreOnScreen(QWidget& window, const QScreen* screen)
     window.move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
-void CentreAgainWhenFramed(QWidget& window, std::function<void()> centre)
+namespace {
+
+// Owned by the window; watches for its first show.
+class FirstShowCentring : public QObject {
+public:
+    FirstShowCentring(QWidget& window, std::function<const QScreen*()> screen)
+        : QObject(&window)
+        , window(window)
+        , screen(std::move(screen))
+    {
+        window.installEventFilter(this);
+    }
+    void centre() { centreOnScreen(window, screen()); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window && event->type() == QEvent::Show) {
+            window.removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                if (window.frameGeometry().size() != window.size())
+                    centre();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget& window;
+    std::function<const QScreen*()> screen;
+};
+
+} // namespace
+
+void centreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen)
 {
-    QTimer::singleShot(0, &window, [&window, centre = std::move(centre)] {
-        if (window.frameGeometry().size() != window.size())
-            centre();
-    });
+    (new FirstShowCentring(window, std::move(screen)))->centre();
 }

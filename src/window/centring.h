@@ -7,8 +7,9 @@ class QWidget;
 
 // Puts the window's outer frame in the middle of `screen` (the primary screen
 // when null): left = (screen width - outer width) / 2, and likewise the top.
-void CentreOnScreen(QWidget& window, const QScreen* screen);
+void centreOnScreen(QWidget& window, const QScreen* screen);
 
-// The outer size is known only once the window manager has framed a shown
-// window; `centre` runs once more then, if there is a frame at all.
-void CentreAgainWhenFramed(QWidget& window, std::function<void()> centre);
+// Centres the window on `screen()` now, and once more after its first show:
+// the outer size is known only once the window manager has framed a shown
+// window, so that second centring happens only if there is a frame at all.
+void centreNowAndOnFirstShow(QWidget& window, std::function<const QScreen*()> screen);

@@ -15,17 +15,17 @@ QFont makeFont(const QString& family, int pixelSize)
 
 } // namespace
 
-QFont WindowFont()
+QFont windowFont()
 {
     return makeFont(QStringLiteral("Verdana"), 9);
 }
 
-QFont BoardFont()
+QFont boardFont()
 {
     return makeFont(QStringLiteral("MS Sans Serif"), 11);
 }
 
-QFont AboutFont(bool bold, bool underline)
+QFont aboutFont(bool bold, bool underline)
 {
     QFont font = makeFont(QStringLiteral("Verdana"), 11);
     font.setBold(bold);

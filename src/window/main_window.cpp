@@ -44,15 +44,15 @@ MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWind
     : windowOptions(std::move(options))
     , role(role)
     , startupWindow(startupWindow)
-    , tiles{MakeTileImage(Tile::Empty), MakeTileImage(Tile::Own), MakeTileImage(Tile::Opponent)}
+    , tiles{makeTileImage(Tile::Empty), makeTileImage(Tile::Own), makeTileImage(Tile::Opponent)}
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Plintra"));
-    setWindowIcon(MakeWindowIcon());
+    setWindowIcon(makeWindowIcon());
     setFixedSize(ClientSize);
-    setFont(WindowFont());
+    setFont(windowFont());
     createControls();
     Load();
 }
@@ -72,7 +72,7 @@ void MainWindow::createControls()
     QPalette framePalette = pctContainer->palette();
     framePalette.setColor(QPalette::Window, FrameColour);
     pctContainer->setPalette(framePalette);
-    pctContainer->setFont(BoardFont());
+    pctContainer->setFont(boardFont());
 
     pctBild = new PictureBox(QSize(BoardPixels, BoardPixels), false, pctContainer);
     pctBild->move(1, 1);
@@ -129,7 +129,7 @@ void MainWindow::createControls()
 
 void MainWindow::Load()
 {
-    CentreOnScreen();
+    centreNowAndOnFirstShow(*this, [this] { return screen(); });
     QString folder = windowOptions.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : windowOptions.programFolder;
     if (!folder.endsWith(u'/'))
@@ -149,20 +149,6 @@ void MainWindow::Load()
     tmrStart->start();
 }
 
-void MainWindow::CentreOnScreen()
-{
-    ::CentreOnScreen(*this, screen());
-}
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (!centredAfterShow) {
-        centredAfterShow = true;
-        CentreAgainWhenFramed(*this, [this] { CentreOnScreen(); });
-    }
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     state.unloading = true;
@@ -178,7 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::UnloadWhenSafe()
+void MainWindow::unloadWhenSafe()
 {
     if (nestedEventDepth > 0)
         closeDeferred = true;
@@ -186,7 +172,7 @@ void MainWindow::UnloadWhenSafe()
         close();
 }
 
-void MainWindow::ProcessPendingEvents()
+void MainWindow::processPendingEvents()
 {
     NestedEvents nested(*this);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -244,9 +230,9 @@ void MainWindow::SetStatus(const QString& text)
 
 void MainWindow::DrawMenuButton()
 {
-    pctMeny->Clear();
-    pctMeny->WriteText(QPoint(2, -1), QStringLiteral("Meny"));
-    pctMeny->Refresh();
+    pctMeny->clear();
+    pctMeny->writeText(QPoint(2, -1), QStringLiteral("Meny"));
+    pctMeny->refresh();
 }
 
 void MainWindow::pctMenyClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/tiles.h"
+#include "net/connection_defaults.h"
 #include "net/message_codec.h"
 #include "window/game_state.h"
 
@@ -24,18 +25,14 @@ class QAction;
 class QKeyEvent;
 class QTimer;
 
-constexpr quint16 GamePort = 15233;
-
-// How the intro waits out the rest of a frame: asleep until the deadline, or
-// spinning on the clock (kept for comparison in the benchmark).
-enum class FrameWait { Sleep, Spin };
-
 // What a test or a benchmark may set; the program itself uses the defaults.
 struct WindowOptions {
     quint16 port = GamePort;
     QString programFolder;                     // empty: the folder of the executable
     std::function<double()> random;            // uniform in [0, 1); empty: reseeded from the clock
-    FrameWait frameWait = FrameWait::Sleep;
+    // How the intro waits out the rest of a frame; empty: asleep until just
+    // before the deadline, the rest spun out.
+    std::function<void(std::chrono::steady_clock::time_point deadline)> frameWait;
     std::function<void(std::uint8_t frame)> frameShown;
     // The clock reading that an intro frame's 25 ms are counted from, taken before its events.
     std::function<void(std::chrono::steady_clock::time_point)> frameStarted;
@@ -55,25 +52,6 @@ public:
                         MainWindow* startupWindow = nullptr);
     ~MainWindow() override;
 
-    GameState state;
-
-    // Controls
-    QWidget* pctContainer = nullptr;
-    PictureBox* pctBild = nullptr;
-    PictureBox* pctMeny = nullptr;
-    LogView* txtOutput = nullptr;
-    QLineEdit* txtInput = nullptr;
-    QLabel* lblStatus = nullptr;
-    QLabel* lblOwner = nullptr;
-    QMenu* mnuMeny = nullptr;
-    QAction* mnuConnect = nullptr;
-    QAction* mnuAbout = nullptr;
-    QAction* mnuDisconnect = nullptr;
-    QTimer* tmrStart = nullptr;
-    QTimer* tmrBlink = nullptr;
-    QTimer* tmrBsenast = nullptr;
-    GameSocket* sckUser = nullptr;
-
     // Game window
     void AppendLog(const QString& text);
     void SetStatus(const QString& text);
@@ -91,7 +69,7 @@ public:
     void ConnectToPeer();
     void SendMessage(const QString& text);
     // What one DataArrival delivers: cut into messages and handled in order.
-    void ReceiveBytes(QByteArrayView bytes);
+    void receiveBytes(QByteArrayView bytes);
 
     // Game protocol
     void HandleMessage(const QString& text);
@@ -113,13 +91,30 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    GameState state;
+
+    // Controls
+    QWidget* pctContainer = nullptr;
+    PictureBox* pctBild = nullptr;
+    PictureBox* pctMeny = nullptr;
+    LogView* txtOutput = nullptr;
+    QLineEdit* txtInput = nullptr;
+    QLabel* lblStatus = nullptr;
+    QLabel* lblOwner = nullptr;
+    QMenu* mnuMeny = nullptr;
+    QAction* mnuConnect = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuDisconnect = nullptr;
+    QTimer* tmrStart = nullptr;
+    QTimer* tmrBlink = nullptr;
+    QTimer* tmrBsenast = nullptr;
+    GameSocket* sckUser = nullptr;
+
     void createControls();
     void Load();
-    void CentreOnScreen();
 
     void pctMenyClick();
     void mnuConnectClick();
@@ -133,7 +128,7 @@ private:
     void sckUserError();
     void resetAfterConnectionLost();
 
-    void StartGameAsHost();
+    void startGameAsHost();
     void pctBildMouseDown(Qt::MouseButton button, QPoint pixel);
     void handleHostHello(const QString& payload);
     void handleGuestHello(const QString& payload);
@@ -171,8 +166,8 @@ private:
     // is then ended only once the outermost of them has returned.
     class NestedEvents;
     friend class NestedEvents;
-    void ProcessPendingEvents();
-    void UnloadWhenSafe();
+    void processPendingEvents();
+    void unloadWhenSafe();
 
     MainWindow* windowOpenedAtStartup();
 
@@ -182,7 +177,6 @@ private:
     std::array<QImage, 3> tiles;
     int nestedEventDepth = 0;
     bool closeDeferred = false;
-    bool centredAfterShow = false;
     QPointer<QInputDialog> connectDialog;
     MessageReceiver receiver;
     Cell boardCursor{BoardSize / 2, BoardSize / 2};

@@ -20,15 +20,15 @@ PictureBox::PictureBox(QSize innerSize, bool border, QWidget* parent)
     const int frame = border ? 2 : 0;
     setFixedSize(innerSize.width() + frame, innerSize.height() + frame);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    Clear();
+    clear();
 }
 
-void PictureBox::Clear()
+void PictureBox::clear()
 {
     image.fill(palette().color(QPalette::Base));
 }
 
-void PictureBox::WriteText(QPoint topLeft, const QString& text)
+void PictureBox::writeText(QPoint topLeft, const QString& text)
 {
     QPainter painter(&image);
     painter.setFont(font());
@@ -36,7 +36,7 @@ void PictureBox::WriteText(QPoint topLeft, const QString& text)
     painter.drawText(QRect(topLeft, image.size()), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-void PictureBox::CopyTile(const QImage& tile, int left, int top)
+void PictureBox::copyTile(const QImage& tile, int left, int top)
 {
     // Tiles are always copied whole and on the image; a row copy is all it takes.
     const int bytesPerRow = tile.width() * 4;
@@ -44,7 +44,7 @@ void PictureBox::CopyTile(const QImage& tile, int left, int top)
         std::memcpy(image.scanLine(top + row) + left * 4, tile.constScanLine(row), std::size_t(bytesPerRow));
 }
 
-void PictureBox::Refresh()
+void PictureBox::refresh()
 {
     repaint();
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // A picture box with a persistent backing image: drawing goes into the image,
-// Refresh() puts it on the screen at once, and paint events repaint from it.
+// refresh() puts it on the screen at once, and paint events repaint from it.
 // The image is in the box's own pixels; on a scaled screen each of them is
 // drawn as a block of device pixels, never smoothed.
 class PictureBox : public QWidget {
@@ -17,10 +17,10 @@ public:
     QImage& backingImage() { return image; }
     const QImage& backingImage() const { return image; }
 
-    void Clear();
-    void WriteText(QPoint topLeft, const QString& text);
-    void CopyTile(const QImage& tile, int left, int top);
-    void Refresh();
+    void clear();
+    void writeText(QPoint topLeft, const QString& text);
+    void copyTile(const QImage& tile, int left, int top);
+    void refresh();
 
     // The keyboard cursor: an outline around `rect` (in the image's pixels),
     // drawn on the screen only while the box has the keyboard focus and never

@@ -24,24 +24,24 @@ std::vector<IconCell> stonesOf(int cells)
 
 } // namespace
 
-QImage MakeIconImage(int pixels)
+QImage makeIconImage(int pixels)
 {
     const int cells = pixels == 16 ? 2 : 4;
     QImage image(cells * TileSize, cells * TileSize, QImage::Format_RGB32);
     QPainter painter(&image);
-    const QImage empty = MakeTileImage(Tile::Empty);
+    const QImage empty = makeTileImage(Tile::Empty);
     for (int row = 0; row < cells; ++row)
         for (int column = 0; column < cells; ++column)
             painter.drawImage(column * TileSize, row * TileSize, empty);
     for (const IconCell& cell : stonesOf(cells))
-        painter.drawImage(cell.column * TileSize, cell.row * TileSize, MakeTileImage(cell.tile));
+        painter.drawImage(cell.column * TileSize, cell.row * TileSize, makeTileImage(cell.tile));
     return image;
 }
 
-QIcon MakeWindowIcon()
+QIcon makeWindowIcon()
 {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(MakeIconImage(16)));
-    icon.addPixmap(QPixmap::fromImage(MakeIconImage(32)));
+    icon.addPixmap(QPixmap::fromImage(makeIconImage(16)));
+    icon.addPixmap(QPixmap::fromImage(makeIconImage(32)));
     return icon;
 }

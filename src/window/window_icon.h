@@ -5,5 +5,5 @@
 
 // The program's icon, drawn from the board's tiles: 2 x 2 cells at 16 pixels
 // and 4 x 4 cells at 32 pixels.
-QImage MakeIconImage(int pixels);
-QIcon MakeWindowIcon();
+QImage makeIconImage(int pixels);
+QIcon makeWindowIcon();

@@ -5,7 +5,7 @@
 // NUL, CR, LF, ESC and the byte 0x81. Skipped, with the reason, when the
 // stack cannot be started here.
 
-#include "program_copy.h"
+#include "support/program_copy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -77,7 +77,7 @@ void DesktopLookTest::themeIcons()
         for (int x = 0; x < pixels; ++x) {
             const int sourceX = x / factor;
             const int sourceY = y / factor;
-            const QRgb expected = TilePixel(iconTile(cells, sourceX / TileSize, sourceY / TileSize),
+            const QRgb expected = tilePixel(iconTile(cells, sourceX / TileSize, sourceY / TileSize),
                                             sourceX % TileSize, sourceY % TileSize);
             if ((icon.pixel(x, y) & 0xffffff) != (expected & 0xffffff))
                 QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is #%3, not #%4")
@@ -95,10 +95,10 @@ void DesktopLookTest::fonts_data()
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
 
-    QTest::newRow("window, Verdana 6.75 pt") << WindowFont() << QStringLiteral("Verdana") << 9 << false;
-    QTest::newRow("board frame, MS Sans Serif 8.25 pt") << BoardFont() << QStringLiteral("MS Sans Serif") << 11 << false;
-    QTest::newRow("About box, Verdana 8.25 pt") << AboutFont() << QStringLiteral("Verdana") << 11 << false;
-    QTest::newRow("About box, bold") << AboutFont(true) << QStringLiteral("Verdana") << 11 << true;
+    QTest::newRow("window, Verdana 6.75 pt") << windowFont() << QStringLiteral("Verdana") << 9 << false;
+    QTest::newRow("board frame, MS Sans Serif 8.25 pt") << boardFont() << QStringLiteral("MS Sans Serif") << 11 << false;
+    QTest::newRow("About box, Verdana 8.25 pt") << aboutFont() << QStringLiteral("Verdana") << 11 << false;
+    QTest::newRow("About box, bold") << aboutFont(true) << QStringLiteral("Verdana") << 11 << true;
 }
 
 void DesktopLookTest::fonts()
@@ -145,7 +145,7 @@ void DesktopLookTest::pictureBoxAtScaleTwo()
             image.setPixel(x, y, qRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
     for (Tile tile : {Tile::Empty, Tile::Own, Tile::Opponent})
         if (innerSize.width() >= 3 * TileSize)
-            box.CopyTile(MakeTileImage(tile), int(tile) * TileSize, 0);
+            box.copyTile(makeTileImage(tile), int(tile) * TileSize, 0);
 
     const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int inset = border ? 1 : 0;

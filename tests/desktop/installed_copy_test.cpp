@@ -3,7 +3,7 @@
 
 #include "board/tiles.h"
 #include "effects/animation_file.h"
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 using desktop::CommandResult;
 using desktop::XServer;
@@ -126,15 +127,14 @@ private:
     QProcess process;
 };
 
-// The colour that an 8 x 8 board cell of `value` shows at (column, row); false
+// The colour that an 8 x 8 board cell of `value` shows at (column, row); none
 // for values that have no tile.
-bool expectedCellPixel(CellValue value, int column, int row, QRgb& colour)
+std::optional<QRgb> expectedCellPixel(CellValue value, int column, int row)
 {
-    Tile tile;
-    if (!TileForValue(value, tile))
-        return false;
-    colour = TilePixel(tile, column, row);
-    return true;
+    const std::optional<Tile> tile = tileForValue(value);
+    if (!tile)
+        return std::nullopt;
+    return tilePixel(*tile, column, row);
 }
 
 // The first device pixel of the board at scale 2 where `shot` differs from
@@ -145,18 +145,19 @@ QString firstBoardMismatch(const QImage& shot, const std::array<std::uint8_t, Ce
         for (int x = 0; x < 2 * BoardPixels; ++x) {
             const int cellX = x / 16;
             const int cellY = y / 16;
-            QRgb expected;
-            if (!expectedCellPixel(frame[std::size_t(cellX * BoardSize + cellY)], (x / 2) % 8, (y / 2) % 8, expected))
+            const std::optional<QRgb> expected =
+                expectedCellPixel(frame[std::size_t(cellX * BoardSize + cellY)], (x / 2) % 8, (y / 2) % 8);
+            if (!expected)
                 continue;
             const QRgb actual = shot.pixel(boardOrigin + QPoint(x, y)) & 0xffffff;
-            if (actual != (expected & 0xffffff))
+            if (actual != (*expected & 0xffffff))
                 return QStringLiteral("board pixel (%1, %2) in cell (%3, %4) is #%5, not #%6")
                     .arg(x)
                     .arg(y)
                     .arg(cellX)
                     .arg(cellY)
                     .arg(actual, 6, 16, QChar(u'0'))
-                    .arg(expected & 0xffffff, 6, 16, QChar(u'0'));
+                    .arg(*expected & 0xffffff, 6, 16, QChar(u'0'));
         }
     return {};
 }
@@ -321,7 +322,7 @@ void InstalledCopyTest::boardAtScaleTwoDoublesEveryPixel()
     QFile intro(folder + QStringLiteral("/start.flm"));
     QVERIFY(intro.open(QIODevice::ReadOnly));
     auto frames = std::make_unique<AnimationFrames>();
-    const std::uint8_t lastFrame = ParseAnimation(intro.readAll(), *frames);
+    const std::uint8_t lastFrame = parseAnimation(intro.readAll(), *frames);
     QVERIFY(lastFrame > 0);
 
     QVERIFY2(gamePortIsFree(), "another program holds port 15233");

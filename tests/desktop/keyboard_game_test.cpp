@@ -4,7 +4,7 @@
 // the connect box; then both players walk their board cursors with the arrow
 // keys and place stones with Enter until one has five in a row.
 
-#include "program_copy.h"
+#include "support/program_copy.h"
 
 #include "board/tiles.h"
 
@@ -110,7 +110,7 @@ std::optional<Tile> KeyboardGameTest::tileAt(const QImage& shot, const Side& sid
         for (int row = 1; row < TileSize - 1 && same; ++row)
             for (int column = 1; column < TileSize - 1 && same; ++column)
                 same = shot.valid(corner + QPoint(column, row))
-                    && (shot.pixel(corner + QPoint(column, row)) & 0xFFFFFF) == (TilePixel(tile, column, row) & 0xFFFFFF);
+                    && (shot.pixel(corner + QPoint(column, row)) & 0xFFFFFF) == (tilePixel(tile, column, row) & 0xFFFFFF);
         if (same)
             return tile;
     }

@@ -4,8 +4,13 @@
 // of its own, a probe that shows the window listens again, and clicks.
 
 #include "net/game_socket.h"
+#include "support/board_probe.h"
+#include "support/intro_file.h"
+#include "support/test_window.h"
+#include "support/wire.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +28,12 @@
 #include <memory>
 
 namespace fault {
+
+// Intro frames with one own stone moving along row 0: frame f has it in column f.
+inline std::uint8_t stoneAlongRowZero(int frame, int x, int y)
+{
+    return frame > 0 && x == frame % BoardSize && y == 0 ? 1 : 0;
+}
 
 // A partner in a process of its own (fault_peer), to be killed at will.
 class PeerProcess {
@@ -80,23 +91,6 @@ private:
     QProcess process;
 };
 
-inline QByteArray moveBytes(std::uint8_t x, std::uint8_t y)
-{
-    return QByteArray("5") + char(x) + char(y);
-}
-
-// The intro file: H frames after frame 0, each with one own stone moving along row 0.
-inline void writeIntro(const QString& folder, int lastFrame)
-{
-    QByteArray file(1 + 1024 * (lastFrame + 1), '\0');
-    file[0] = char(lastFrame);
-    for (int f = 1; f <= lastFrame; ++f)
-        file[1 + 1024 * f + 32 * (f % 32)] = 1;
-    QFile out(folder + QStringLiteral("/start.flm"));
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(file);
-}
-
 struct WindowUnderTest {
     QTemporaryDir folder;
     QPointer<MainWindow> window;
@@ -110,11 +104,8 @@ struct WindowUnderTest {
     {
         QVERIFY(folder.isValid());
         if (introFrames > 0)
-            writeIntro(folder.path(), introFrames);
-        WindowOptions options;
-        options.port = port;
-        options.programFolder = folder.path();
-        options.random = [random] { return random; };
+            QVERIFY(writeIntroFile(folder.path(), introOfFrames(introFrames, stoneAlongRowZero)));
+        WindowOptions options = testWindowOptions(folder.path(), port, [random] { return random; });
         options.frameShown = [this](std::uint8_t) {
             ++framesShown;
             if (onFrame)
@@ -123,7 +114,7 @@ struct WindowUnderTest {
         window = new MainWindow(options);
         window->show();
         if (introFrames == 0)
-            QTRY_VERIFY_WITH_TIMEOUT(!window->tmrStart->isActive(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).tmrStart()->isActive(), 5000);
     }
     ~WindowUnderTest()
     {
@@ -131,20 +122,13 @@ struct WindowUnderTest {
             delete window.data();
     }
     MainWindow* operator->() const { return window.data(); }
+    MainWindow& operator*() const { return *window; }
 };
 
 // A left click in the middle of cell (x, y) of the window's board.
 inline void click(MainWindow* window, std::uint8_t x, std::uint8_t y)
 {
-    QTest::mouseClick(window->pctBild, Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
-}
-
-inline bool boardEmpty(const MainWindow* window)
-{
-    for (const CellValue cell : window->state.board.cells)
-        if (cell != EmptyCell)
-            return false;
-    return true;
+    QTest::mouseClick(WindowProbe(*window).pctBild(), Qt::LeftButton, {}, QPoint(x * TileSize + 4, y * TileSize + 4));
 }
 
 // The window listens: a partner that connects is greeted with HostHello, and
@@ -163,23 +147,23 @@ inline void expectListening(MainWindow* window, quint16 port)
     QCOMPARE(probe.state(), QAbstractSocket::ConnectedState);
     QByteArray greeting;
     QTRY_VERIFY_WITH_TIMEOUT((greeting += probe.readAll()).startsWith('1'), 5000);
-    QVERIFY(window->state.isHost);
-    QVERIFY(window->state.connected);
+    QVERIFY(WindowProbe(*window).state().isHost);
+    QVERIFY(WindowProbe(*window).state().connected);
     probe.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).state().connected, 5000);
 }
 
 // After a lost connection: reset, and listening again. An intro played by the
 // close handler leaves its last frame on the board.
 inline void expectResetAndListening(MainWindow* window, quint16 port, bool introPlayed = false)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!window->state.connected, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*window).state().connected, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(window->logText().endsWith(QStringLiteral("\r\nEj ansluten.")), 5000);
-    QVERIFY(!window->tmrBlink->isActive());
-    QVERIFY(!window->state.isHost);
+    QVERIFY(!WindowProbe(*window).tmrBlink()->isActive());
+    QVERIFY(!WindowProbe(*window).state().isHost);
     if (!introPlayed)
-        QVERIFY(boardEmpty(window));
-    QCOMPARE(window->lblStatus->text(), QString());
+        QVERIFY(boardIsEmpty(*window));
+    QCOMPARE(WindowProbe(*window).lblStatus()->text(), QString());
     expectListening(window, port);
 }
 

@@ -9,6 +9,7 @@
 // of whole lines from the stream, the last of them perhaps cut short.
 #include "fault_fixture.h"
 #include "window/log_view.h"
+#include "support/window_probe.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -96,7 +98,7 @@ public:
 qint64 bytesNotYetHandled(MainWindow* window)
 {
     qint64 waiting = 0;
-    for (QTcpSocket* socket : window->sckUser->findChildren<QTcpSocket*>()) {
+    for (QTcpSocket* socket : WindowProbe(*window).sckUser()->findChildren<QTcpSocket*>()) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         int queued = 0;
@@ -160,7 +162,7 @@ private:
             if (!floodGoingOn())
                 return;
             ++outcome.ticksDuringFlood;
-            if (outcome.clicksDuringFlood == 0 && w->state.myTurn) {
+            if (outcome.clicksDuringFlood == 0 && WindowProbe(*w).state().myTurn) {
                 click(w.window, 0, 0);
                 ++outcome.clicksDuringFlood;
             }
@@ -181,42 +183,52 @@ private:
         QCOMPARE(outcome.bytesWritten, total);
     }
 
+    // The window as host with the first move, and a raw partner connected as
+    // its guest; null when it did not come to that.
+    static std::unique_ptr<RawPartner> partnerOf(WindowUnderTest& w, quint16 port)
+    {
+        w.open(port, 0.75);
+        auto partner = std::make_unique<RawPartner>(port);
+        const auto ready = [&] { return WindowProbe(*w).state().connected && WindowProbe(*w).state().myTurn; };
+        if (!partner->connectedOk || !QTest::qWaitFor(ready, 5000))
+            return nullptr;
+        return partner;
+    }
+
     // After the flood: a GuestHello is answered, a chat line is logged.
     void expectPlayOnAsUsual(WindowUnderTest& w, RawPartner& partner)
     {
         partner.readAvailable();
         QVERIFY(partner.write("2Namn"));
-        QTRY_COMPARE_WITH_TIMEOUT(w->state.opponentName, QStringLiteral("Namn"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"), 5000);
         QByteArray reply;
         QTRY_VERIFY_WITH_TIMEOUT((reply += partner.readAvailable()).startsWith('4'), 5000);
-        QCOMPARE(reply, "4" + QByteArray::number(w->state.hostStarts));
+        QCOMPARE(reply, "4" + QByteArray::number(WindowProbe(*w).state().hostStarts));
         QVERIFY(partner.write("3Efter> hej"));
         QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("\r\nEfter> hej")), 5000);
-        QVERIFY(w->state.connected);
+        QVERIFY(WindowProbe(*w).state().connected);
     }
 
 private slots:
     void chatFlood()
     {
         WindowUnderTest w;
-        w.open(ChatFloodPort, 0.75);
-        RawPartner partner(ChatFloodPort);
-        QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, ChatFloodPort);
+        QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::vector<QByteArray> writes;
         writes.reserve(ChatLines);
         for (int line = 0; line < ChatLines; ++line)
             writes.push_back('3' + chatPayload(line));
         FloodOutcome outcome;
-        flood(w, partner, writes, outcome);
+        flood(w, *partner, writes, outcome);
         if (QTest::currentTestFailed())
             return;
 
         // The click that came in the middle of the flood was handled.
         QCOMPARE(outcome.clicksDuringFlood, 1);
-        QCOMPARE(w->state.board(0, 0), OwnStone);
-        QVERIFY(partner.readAvailable().endsWith(moveBytes(0, 0)));
+        QCOMPARE(WindowProbe(*w).state().board(0, 0), OwnStone);
+        QVERIFY(partner->readAvailable().endsWith(moveBytes(0, 0)));
 
         // Every chat line's text is in the log, in order, and nothing else:
         // a read may end inside a line, and the next read then carries its
@@ -234,7 +246,7 @@ private slots:
         qInfo("%d chat lines in %lld log lines; handled in %lld ms, %d timer ticks during the flood",
               ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
-        expectPlayOnAsUsual(w, partner);
+        expectPlayOnAsUsual(w, *partner);
     }
 
     void unbrokenChatLine_data()
@@ -254,21 +266,19 @@ private slots:
         QByteArray message("3");
         while (message.size() < 2 * 1024 * 1024)
             message += unit;
-        w->ReceiveBytes(message);
+        w->receiveBytes(message);
         w->AppendLog(QStringLiteral("efter"));
         QVERIFY(w->logText().endsWith(QStringLiteral("\r\n") + QString::fromLatin1(message.sliced(1))
                                       + QStringLiteral("\r\nefter")));
-        w->ReceiveBytes("2Namn");
-        QCOMPARE(w->state.opponentName, QStringLiteral("Namn"));
+        w->receiveBytes("2Namn");
+        QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"));
     }
 
     void randomFlood()
     {
         WindowUnderTest w;
-        w.open(RandomFloodPort, 0.75);
-        RawPartner partner(RandomFloodPort);
-        QVERIFY(partner.connectedOk);
-        QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && w->state.myTurn, 5000);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, RandomFloodPort);
+        QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::mt19937 random(20'26);
         std::vector<QByteArray> writes;
@@ -286,21 +296,21 @@ private slots:
         std::atomic<bool> draining = true;
         std::thread drain([&] {
             while (draining)
-                if (partner.readAvailable().isEmpty())
+                if (partner->readAvailable().isEmpty())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
         FloodOutcome outcome;
-        flood(w, partner, writes, outcome);
+        flood(w, *partner, writes, outcome);
         draining = false;
         drain.join();
         if (QTest::currentTestFailed())
             return;
 
-        for (const CellValue cell : w->state.board.cells)
+        for (const CellValue cell : WindowProbe(*w).state().board.cells)
             QVERIFY(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
         qInfo("10 MB handled in %lld ms, %d timer ticks during the flood, log of %d lines",
-              outcome.millisecondsToHandle, outcome.ticksDuringFlood, w->txtOutput->document()->blockCount());
-        expectPlayOnAsUsual(w, partner);
+              outcome.millisecondsToHandle, outcome.ticksDuringFlood, WindowProbe(*w).txtOutput()->document()->blockCount());
+        expectPlayOnAsUsual(w, *partner);
     }
 };
 

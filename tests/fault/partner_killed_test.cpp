@@ -1,6 +1,7 @@
 // The partner's process dies (SIGKILL) or resets the connection in every phase
 // of a game; the window must reset itself and listen again.
 #include "fault_fixture.h"
+#include "support/window_probe.h"
 
 using namespace fault;
 
@@ -27,7 +28,7 @@ private:
     {
         w.open(port, 0.75);
         peer.start("connect", port);
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && w->state.connected && w->state.isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && WindowProbe(*w).state().isHost, 5000);
     }
 
     // The window connects to the partner; its own listening failed, since
@@ -37,9 +38,9 @@ private:
         peer.start("listen", port);
         w.open(port);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
-        w->state.peerAddress = QStringLiteral("127.0.0.1");
+        WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         w->ConnectToPeer();
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && w->state.connected && !w->state.isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, 5000);
     }
 
     void playFirstMovesAsHost(WindowUnderTest& w, PeerProcess& peer)
@@ -47,12 +48,12 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(peer.received.startsWith('1'), 5000);
         peer.send("2Peer");
         QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith("41"), 5000);
-        QVERIFY(w->state.myTurn);
+        QVERIFY(WindowProbe(*w).state().myTurn);
         click(w.window, 3, 3);
         QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith(moveBytes(3, 3)), 5000);
         peer.send(moveBytes(10, 10));
-        QTRY_VERIFY_WITH_TIMEOUT(w->state.myTurn, 5000);
-        QCOMPARE(w->state.board(10, 10), OpponentStone);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().myTurn, 5000);
+        QCOMPARE(WindowProbe(*w).state().board(10, 10), OpponentStone);
     }
 
     // The partner lays five in a column; the window has lost and flashes the line.
@@ -60,8 +61,8 @@ private:
     {
         for (std::uint8_t y = 0; y < 5; ++y)
             peer.send(moveBytes(20, y));
-        QTRY_VERIFY_WITH_TIMEOUT(w->lblStatus->text() == QStringLiteral("Du har förlorat!"), 5000);
-        QVERIFY(w->tmrBlink->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).lblStatus()->text() == QStringLiteral("Du har förlorat!"), 5000);
+        QVERIFY(WindowProbe(*w).tmrBlink()->isActive());
     }
 
     void reachPhase(Phase phase, WindowUnderTest& w, PeerProcess& peer, quint16 port)
@@ -94,11 +95,11 @@ private:
             peer.send("1Peer");
             QTRY_VERIFY_WITH_TIMEOUT(peer.received == "2", 5000);
             peer.send("40");
-            QTRY_VERIFY_WITH_TIMEOUT(w->state.myTurn, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().myTurn, 5000);
             loseGame(w, peer);
             peer.send("6");
             QTRY_VERIFY_WITH_TIMEOUT(peer.received.endsWith('7'), 5000);
-            QVERIFY(boardEmpty(w.window));
+            QVERIFY(boardIsEmpty(*w.window));
             break;
         }
     }

@@ -21,10 +21,10 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("config.cfg"));
-        const QByteArray first = FormatSettings(QStringLiteral("Alfa"), QStringLiteral("127.0.0.1"));
-        const QByteArray second = FormatSettings(QStringLiteral("Beta Betasson med ett mycket längre namn"),
+        const QByteArray first = formatSettings(QStringLiteral("Alfa"), QStringLiteral("127.0.0.1"));
+        const QByteArray second = formatSettings(QStringLiteral("Beta Betasson med ett mycket längre namn"),
                                                  QStringLiteral("en.mycket.lang.vardnamn.example"));
-        QVERIFY(WriteSettingsFile(path, first));
+        QVERIFY(writeSettingsFile(path, first));
 
         std::mt19937 random(5);
         std::uniform_int_distribution<int> microseconds(0, 3000);
@@ -48,7 +48,7 @@ private slots:
                                     .arg(content.size())
                                     .arg(QString::fromLatin1(content.toHex()))));
             (content == first ? sawFirst : sawSecond)++;
-            const SettingsValues values = ParseSettings(content);
+            const SettingsValues values = parseSettings(content);
             QVERIFY(values.playerName && values.peerAddress);
         }
         // Both contents turned up, so the kills fell at different moments.

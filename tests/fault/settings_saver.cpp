@@ -10,12 +10,12 @@ int main(int argc, char* argv[])
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QByteArray contents[] = {
-        FormatSettings(QStringLiteral("Alfa"), QStringLiteral("127.0.0.1")),
-        FormatSettings(QStringLiteral("Beta Betasson med ett mycket längre namn"),
+        formatSettings(QStringLiteral("Alfa"), QStringLiteral("127.0.0.1")),
+        formatSettings(QStringLiteral("Beta Betasson med ett mycket längre namn"),
                        QStringLiteral("en.mycket.lang.vardnamn.example")),
     };
     std::puts("saving");
     std::fflush(stdout);
     for (unsigned i = 0;; ++i)
-        WriteSettingsFile(path, contents[i % 2]);
+        writeSettingsFile(path, contents[i % 2]);
 }

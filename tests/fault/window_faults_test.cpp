@@ -3,6 +3,7 @@
 // itself, and two windows of one process in games of their own.
 #include "about/about_window.h"
 #include "fault_fixture.h"
+#include "support/window_probe.h"
 
 #include <QInputDialog>
 #include <QTcpServer>
@@ -40,7 +41,7 @@ private slots:
     {
         WindowUnderTest w;
         w.open(UnresolvablePort);
-        w->state.peerAddress = QStringLiteral("nonexistent.invalid");
+        WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
         w->ConnectToPeer();
         QTRY_VERIFY_WITH_TIMEOUT(
             w->logText().endsWith(QStringLiteral("\r\nAnsluter: nonexistent.invalid...\r\nEj ansluten.")), 10000);
@@ -59,18 +60,18 @@ private slots:
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            w->state.peerAddress = QStringLiteral("127.0.0.1");
+            WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
             w->ConnectToPeer();
             QTRY_VERIFY_WITH_TIMEOUT(holder.hasPendingConnections(), 5000);
             std::unique_ptr<QTcpSocket> partner(holder.nextPendingConnection());
-            QTRY_VERIFY_WITH_TIMEOUT(w->state.connected && !w->state.isHost, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, 5000);
             partner->write("1Holder");
             QByteArray reply;
             QTRY_VERIFY_WITH_TIMEOUT((reply += partner->readAll()) == "2", 5000);
-            QCOMPARE(w->state.opponentName, QStringLiteral("Holder"));
+            QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Holder"));
 
             partner->close();
-            QTRY_VERIFY_WITH_TIMEOUT(!w->state.connected, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*w).state().connected, 5000);
             QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("Ej ansluten.")), 5000);
             QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
         }
@@ -82,7 +83,7 @@ private slots:
         WindowUnderTest w;
         w.open(ConnectBoxPort);
         bool boxWasOpen = false;
-        QTimer::singleShot(0, w.window, [&] { w->mnuConnect->trigger(); });
+        QTimer::singleShot(0, w.window, [&] { WindowProbe(*w).mnuConnect()->trigger(); });
         QTimer::singleShot(100, w.window, [&] {
             auto* box = w->findChild<QInputDialog*>();
             boxWasOpen = box && box->isVisible();
@@ -131,10 +132,10 @@ private slots:
         options.port = AboutFurtherPort;
         QPointer<MainWindow> further = new MainWindow(options, MainWindow::Role::Further, startup.window);
         further->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!further->tmrStart->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*further).tmrStart()->isActive(), 5000);
 
         MainWindow* opener = which == AboutCase::StartupOpensAndCloses ? startup.window.data() : further.data();
-        opener->mnuAbout->trigger();
+        WindowProbe(*opener).mnuAbout()->trigger();
         QPointer<AboutWindow> about = AboutWindow::openWindow();
         QVERIFY(about);
         QTRY_VERIFY_WITH_TIMEOUT(about->isVisible(), 5000);
@@ -150,7 +151,7 @@ private slots:
             about->close();
             QTRY_VERIFY_WITH_TIMEOUT(about.isNull(), 5000);
             QVERIFY(further->isEnabled());
-            further->mnuAbout->trigger();
+            WindowProbe(*further).mnuAbout()->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(AboutWindow::openWindow() != nullptr, 5000);
             AboutWindow::openWindow()->close();
         } else {
@@ -176,50 +177,50 @@ private slots:
         PeerProcess secondPeer;
         firstPeer.start("connect", FirstWindowPort);
         secondPeer.start("connect", SecondWindowPort);
-        QTRY_VERIFY_WITH_TIMEOUT(first->state.connected && second->state.connected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*first).state().connected && WindowProbe(*second).state().connected, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "1" && secondPeer.received == "1", 5000);
         firstPeer.send("2Ett");
         secondPeer.send("2Tv\xe5");
         QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "141" && secondPeer.received == "140", 5000);
-        QCOMPARE(first->state.opponentName, QStringLiteral("Ett"));
-        QCOMPARE(second->state.opponentName, QStringLiteral("Två"));
+        QCOMPARE(WindowProbe(*first).state().opponentName, QStringLiteral("Ett"));
+        QCOMPARE(WindowProbe(*second).state().opponentName, QStringLiteral("Två"));
 
         // The first window moves first, the second waits for its partner.
-        QVERIFY(first->state.myTurn);
-        QVERIFY(!second->state.myTurn);
+        QVERIFY(WindowProbe(*first).state().myTurn);
+        QVERIFY(!WindowProbe(*second).state().myTurn);
         click(first.window, 3, 3);
         secondPeer.send(moveBytes(20, 20));
-        QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received.endsWith(moveBytes(3, 3)) && second->state.myTurn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received.endsWith(moveBytes(3, 3)) && WindowProbe(*second).state().myTurn, 5000);
         firstPeer.send(moveBytes(10, 10));
         click(second.window, 21, 21);
-        QTRY_VERIFY_WITH_TIMEOUT(first->state.myTurn && secondPeer.received.endsWith(moveBytes(21, 21)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*first).state().myTurn && secondPeer.received.endsWith(moveBytes(21, 21)), 5000);
 
-        const auto stonesOf = [](const MainWindow* window) {
+        const auto stonesOf = [](MainWindow* window) {
             QList<std::pair<int, CellValue>> stones;
             for (int i = 0; i < CellCount; ++i)
-                if (window->state.board.cells[std::size_t(i)] != EmptyCell)
-                    stones.append({i, window->state.board.cells[std::size_t(i)]});
+                if (WindowProbe(*window).state().board.cells[std::size_t(i)] != EmptyCell)
+                    stones.append({i, WindowProbe(*window).state().board.cells[std::size_t(i)]});
             return stones;
         };
         using Stones = QList<std::pair<int, CellValue>>;
         QCOMPARE(stonesOf(first.window), (Stones{{3 * 32 + 3, OwnStone}, {10 * 32 + 10, OpponentStone}}));
         QCOMPARE(stonesOf(second.window), (Stones{{20 * 32 + 20, OpponentStone}, {21 * 32 + 21, OwnStone}}));
-        QCOMPARE(first->state.lastMove, (Cell{10, 10}));
-        QCOMPARE(second->state.lastMove, (Cell{21, 21}));
+        QCOMPARE(WindowProbe(*first).state().lastMove, (Cell{10, 10}));
+        QCOMPARE(WindowProbe(*second).state().lastMove, (Cell{21, 21}));
 
         // The first partner dies; the second game goes on as it was.
         firstPeer.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(!first->state.connected, 5000);
-        QVERIFY(second->state.connected);
+        QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*first).state().connected, 5000);
+        QVERIFY(WindowProbe(*second).state().connected);
         QCOMPARE(stonesOf(second.window), (Stones{{20 * 32 + 20, OpponentStone}, {21 * 32 + 21, OwnStone}}));
-        QCOMPARE(second->lblStatus->text(), QStringLiteral("Väntar på att Två ska lägga"));
+        QCOMPARE(WindowProbe(*second).lblStatus()->text(), QStringLiteral("Väntar på att Två ska lägga"));
         secondPeer.send(moveBytes(22, 22));
-        QTRY_VERIFY_WITH_TIMEOUT(second->state.myTurn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*second).state().myTurn, 5000);
         click(second.window, 23, 23);
         QTRY_VERIFY_WITH_TIMEOUT(secondPeer.received.endsWith(moveBytes(23, 23)), 5000);
         QVERIFY(!firstPeer.received.contains(moveBytes(23, 23)));
         expectResetAndListening(first.window, FirstWindowPort);
-        QVERIFY(second->state.connected);
+        QVERIFY(WindowProbe(*second).state().connected);
     }
 };
 

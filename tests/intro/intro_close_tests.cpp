@@ -5,6 +5,9 @@
 // this also shows that nothing touches the window after it is gone.
 
 #include "intro_fixture.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QPointer>
 #include <QTest>
@@ -14,8 +17,6 @@
 using namespace intro_test;
 
 namespace {
-
-constexpr quint16 FirstPort = 23100;
 
 // Looks at the window each time a close reaches it; the last close is the one
 // that ends it, after every frame loop has returned.
@@ -57,9 +58,7 @@ private:
     // A game window that deletes itself when closed, as the program's do.
     QPointer<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         log.hookInto(options);
         auto* window = new MainWindow(options);
         window->show();
@@ -74,11 +73,11 @@ private:
             else
                 window->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            survived = !window.isNull() && window->state.unloading;
+            survived = !window.isNull() && WindowProbe(*window).state().unloading;
         });
     }
 
-    int nextPort = 0;
+    PortBlock ports{23100, 23199};
 };
 
 void IntroCloseTests::closeDuringTheStartupPlay_data()
@@ -161,7 +160,7 @@ void IntroCloseTests::closeDuringAnotherWindowsPlay()
     QVERIFY(second);
     QCOMPARE(secondLog.frames.size(), std::size_t(12));
     QVERIFY(showsFrame(*second, 12));
-    QVERIFY(!second->state.unloading);
+    QVERIFY(!WindowProbe(*second).state().unloading);
     // The second play ran inside one of the first play's frames, which then ended it.
     QVERIFY(firstLog.frames.size() < 12);
     QCOMPARE(firstLog.frames.back(), int(firstLog.frames.size()));

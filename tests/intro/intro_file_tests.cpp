@@ -1,4 +1,4 @@
-// The intro file reader: what ParseAnimation makes of the bytes of a file.
+// The intro file reader: what parseAnimation makes of the bytes of a file.
 
 #include "effects/animation_file.h"
 #include "intro_fixture.h"
@@ -97,7 +97,7 @@ void IntroFileTests::parse()
     QFETCH(QList<Probe>, probes);
 
     auto frames = std::make_unique<AnimationFrames>();
-    QCOMPARE(int(ParseAnimation(file, *frames)), lastFrame);
+    QCOMPARE(int(parseAnimation(file, *frames)), lastFrame);
     for (const Probe& probe : probes) {
         const int cell = (*frames)[std::size_t(probe.frame)][std::size_t(probe.x * BoardSize + probe.y)];
         if (cell != probe.value)
@@ -112,7 +112,7 @@ void IntroFileTests::staleFramesAreCleared()
     auto frames = std::make_unique<AnimationFrames>();
     for (int f = 0; f < AnimationFrameSlots - 1; ++f)
         (*frames)[std::size_t(f)].fill(9);
-    QCOMPARE(int(ParseAnimation(introFile(2, 1), *frames)), 2);
+    QCOMPARE(int(parseAnimation(introFile(2, 1), *frames)), 2);
     for (int f = 1; f < AnimationFrameSlots - 1; ++f)
         for (int cell = 0; cell < CellCount; ++cell)
             QCOMPARE(int((*frames)[std::size_t(f)][std::size_t(cell)]), 0);

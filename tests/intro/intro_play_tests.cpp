@@ -2,6 +2,9 @@
 // leaves on the board, how it is stopped, and its pacing.
 
 #include "intro_fixture.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -14,7 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 FirstPort = 23000;
 constexpr auto FramePeriod = 25ms;
 
 } // namespace
@@ -33,18 +35,16 @@ private slots:
 private:
     std::unique_ptr<MainWindow> makeWindow(const ProgramFolder& folder, FrameLog& log, bool startupPlay = false)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         log.hookInto(options);
         auto window = std::make_unique<MainWindow>(options);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         if (!startupPlay)
-            window->tmrStart->stop();
+            WindowProbe(*window).tmrStart()->stop();
         return window;
     }
 
-    int nextPort = 0;
+    PortBlock ports{23000, 23099};
 };
 
 void IntroPlayTests::startupPlayShowsFramesOneToLast()
@@ -64,14 +64,14 @@ void IntroPlayTests::startupPlayShowsFramesOneToLast()
     QTRY_COMPARE(log.frames.size(), std::size_t(3));
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3}));
     QVERIFY2(boardMatched, "each frame is in the board and the picture when it is shown");
-    QCOMPARE(int(window->state.animFrame), 4);
-    QCOMPARE(int(window->state.animLastFrame), 3);
+    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).state().animLastFrame), 3);
     QVERIFY(showsFrame(*window, 3, cells));
     QVERIFY(!window->IsCellEmpty(5, 7));
-    QVERIFY(!window->state.stopAnimation);
+    QVERIFY(!WindowProbe(*window).state().stopAnimation);
 
     // The timer fires once only.
-    QVERIFY(!window->tmrStart->isActive());
+    QVERIFY(!WindowProbe(*window).tmrStart()->isActive());
     QTest::qWait(150);
     QCOMPARE(log.frames.size(), std::size_t(3));
 }
@@ -119,7 +119,7 @@ void IntroPlayTests::nothingToPlay()
     auto window = makeWindow(folder, log);
     window->PlaceStone(3, 4, true);
     if (!folderName.isEmpty())
-        window->state.appPath += folderName + u'/';
+        WindowProbe(*window).stateForSetUp().appPath += folderName + u'/';
     bool pumped = false;
     QTimer::singleShot(0, [&] { pumped = true; });
 
@@ -127,8 +127,8 @@ void IntroPlayTests::nothingToPlay()
 
     QVERIFY(pumped);
     QVERIFY(log.frames.empty());
-    QCOMPARE(int(window->state.board(3, 4)), int(OwnStone));
-    QVERIFY(cellShows(*window->pctBild, 3, 4, OwnStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(3, 4)), int(OwnStone));
+    QVERIFY(cellShows(*WindowProbe(*window).pctBild(), 3, 4, OwnStone));
     if (folderName.isEmpty()) {
         const QFileInfo info(folder.introPath());
         QVERIFY2(info.exists(), "a missing file is created");
@@ -151,7 +151,7 @@ void IntroPlayTests::clearBoardStopsAfterOneMoreFrame()
 
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3, 4}));
     QVERIFY(boardIsEmpty(*window));
-    QVERIFY(!window->state.stopAnimation);
+    QVERIFY(!WindowProbe(*window).state().stopAnimation);
 }
 
 // Start-up clears the board, which asks for a stop; the play after it must not see it.
@@ -160,7 +160,7 @@ void IntroPlayTests::stopBeforeThePlayIsDropped()
     ProgramFolder folder(introFile(2, 3));
     FrameLog log;
     auto window = makeWindow(folder, log);
-    window->state.stopAnimation = true;
+    WindowProbe(*window).stateForSetUp().stopAnimation = true;
     window->PlayAnimation(QStringLiteral("start.flm"));
     QCOMPARE(log.frames, (std::vector<int>{1, 2}));
     QVERIFY(showsFrame(*window, 2));
@@ -196,7 +196,7 @@ void IntroPlayTests::secondPlayInsideTheFirstMovesItsCounter()
     for (int frame = 0; frame <= 3; ++frame)
         expected.push_back(frame);
     QCOMPARE(log.frames, expected);
-    QCOMPARE(int(window->state.animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
     QVERIFY(showsFrame(*window, 3));
 }
 

@@ -67,7 +67,7 @@ void CodecTest::messageBytes()
     QFETCH(int, type);
     QFETCH(QString, payload);
     QFETCH(QByteArray, wire);
-    QCOMPARE(ToWindows1252(MakeMessage(MessageType(type), payload)), wire);
+    QCOMPARE(toWindows1252(makeMessage(MessageType(type), payload)), wire);
 }
 
 void CodecTest::moveBytes_data()
@@ -87,9 +87,9 @@ void CodecTest::moveBytes()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(QByteArray, wire);
-    const QString message = MakeMoveMessage(std::uint8_t(x), std::uint8_t(y));
+    const QString message = makeMoveMessage(std::uint8_t(x), std::uint8_t(y));
     QCOMPARE(message.size(), 3);
-    QCOMPARE(ToWindows1252(message), wire);
+    QCOMPARE(toWindows1252(message), wire);
 }
 
 void CodecTest::startInfo_data()
@@ -120,7 +120,7 @@ void CodecTest::startInfo()
 {
     QFETCH(QString, payload);
     QFETCH(int, value);
-    const std::optional<std::uint8_t> parsed = ParseStartInfo(payload);
+    const std::optional<std::uint8_t> parsed = parseStartInfo(payload);
     if (value < 0) {
         QVERIFY(!parsed);
     } else {
@@ -150,7 +150,7 @@ void CodecTest::messageType()
 {
     QFETCH(QString, text);
     QFETCH(int, type);
-    const std::optional<MessageType> parsed = MessageTypeOf(text);
+    const std::optional<MessageType> parsed = messageTypeOf(text);
     if (type == 0) {
         QVERIFY(!parsed);
     } else {
@@ -248,7 +248,7 @@ void CodecTest::receiverCutsStream()
     QCOMPARE(cut, messages);
     QCOMPARE(int(receiver.heldBytes()), held);
 
-    receiver.Clear();
+    receiver.clear();
     QCOMPARE(int(receiver.heldBytes()), 0);
 }
 
@@ -281,7 +281,7 @@ void CodecTest::encodeWindows1252()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, wire);
-    QCOMPARE(ToWindows1252(text), wire);
+    QCOMPARE(toWindows1252(text), wire);
 }
 
 void CodecTest::decodeWindows1252_data()
@@ -300,7 +300,7 @@ void CodecTest::decodeWindows1252()
 {
     QFETCH(QByteArray, wire);
     QFETCH(QString, text);
-    QCOMPARE(FromWindows1252(wire), text);
+    QCOMPARE(fromWindows1252(wire), text);
 }
 
 void CodecTest::everyByteSurvivesDecodeAndEncode()
@@ -308,9 +308,9 @@ void CodecTest::everyByteSurvivesDecodeAndEncode()
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    const QString text = FromWindows1252(all);
+    const QString text = fromWindows1252(all);
     QCOMPARE(text.size(), 256);
-    QCOMPARE(ToWindows1252(text), all);
+    QCOMPARE(toWindows1252(text), all);
 }
 
 QTEST_APPLESS_MAIN(CodecTest)

@@ -2,6 +2,7 @@
 // listens on 15233, the second's listen fails and it connects to the first.
 
 #include "net_fixture.h"
+#include "support/window_probe.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -26,19 +27,19 @@ void GamePortTest::twoCopiesPlayOnTheGamePort()
     NET_CHECK(second.show());
     QCOMPARE(first->windowTitle(), QStringLiteral("Plintra"));
     QVERIFY(QRegularExpression(QStringLiteral("^Err \\d\\d:\\d\\d:\\d\\d$")).match(second->windowTitle()).hasMatch());
-    first->state.playerName = QStringLiteral("Första");
-    second->state.playerName = QStringLiteral("Andra");
+    WindowProbe(*first).stateForSetUp().playerName = QStringLiteral("Första");
+    WindowProbe(*second).stateForSetUp().playerName = QStringLiteral("Andra");
 
     NET_CHECK(answerConnectBox(*second, QStringLiteral("127.0.0.1")));
     QTRY_COMPARE(status(*second), QStringLiteral("Du börjar!"));
     QCOMPARE(status(*first), QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur"));
-    QVERIFY(first->state.isHost);
+    QVERIFY(WindowProbe(*first).state().isHost);
 
     clickCell(*second, 15, 16);
-    QTRY_COMPARE(first->state.board(15, 16), OpponentStone);
+    QTRY_COMPARE(WindowProbe(*first).state().board(15, 16), OpponentStone);
     QCOMPARE(status(*first), QStringLiteral("Din tur att lägga"));
     clickCell(*first, 16, 16);
-    QTRY_COMPARE(second->state.board(16, 16), OpponentStone);
+    QTRY_COMPARE(WindowProbe(*second).state().board(16, 16), OpponentStone);
     QCOMPARE(status(*first), QStringLiteral("Väntar på att Andra ska lägga"));
 
     typeLine(*first, QStringLiteral("hallå"));

@@ -69,7 +69,7 @@ void PartnerTextTest::chatLineStaysOneLine()
 {
     QFETCH(QByteArray, chat);
     QFETCH(QString, line);
-    (*player)->ReceiveBytes("3" + chat);
+    (*player)->receiveBytes("3" + chat);
     QCOMPARE((*player)->logText(), StartupLog + QStringLiteral("\r\n") + line);
     QCOMPARE(WindowProbe(**player).txtOutput()->document()->blockCount(), 5);
 }
@@ -86,9 +86,9 @@ void PartnerTextTest::partnerNameInTheStatusLine()
     QFETCH(bool, ownMove);
     const WindowProbe probe(**player);
     // As the guest: the host's hello carries its name, then who starts.
-    (*player)->ReceiveBytes(QByteArray("1Eve\r\nEj ansluten.\x81"));
+    (*player)->receiveBytes(QByteArray("1Eve\r\nEj ansluten.\x81"));
     probe.stateForSetUp().connected = true;
-    (*player)->ReceiveBytes(ownMove ? "40" : "41");
+    (*player)->receiveBytes(ownMove ? "40" : "41");
     if (ownMove) {
         QVERIFY(probe.state().myTurn);
         clickCell(**player, 3, 3);
@@ -101,8 +101,8 @@ void PartnerTextTest::partnerNameInTheStatusLine()
 void PartnerTextTest::logReadsWholeAfterControls()
 {
     const WindowProbe probe(**player);
-    (*player)->ReceiveBytes(QByteArray("3Eve> a\0b\rc\nd\x1b" "e\x81" "f", 17));
-    (*player)->ReceiveBytes("3Eve> sista raden");
+    (*player)->receiveBytes(QByteArray("3Eve> a\0b\rc\nd\x1b" "e\x81" "f", 17));
+    (*player)->receiveBytes("3Eve> sista raden");
     const QString lines = StartupLog + QStringLiteral("\r\nEve> a\u2400b\u240Dc\u240Ad\u241Be\uFFFDf\r\nEve> sista raden");
     QCOMPARE((*player)->logText(), lines);
     QString paragraphs = lines;

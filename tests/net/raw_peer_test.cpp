@@ -5,21 +5,18 @@
 #include "net_fixture.h"
 
 #include "text/windows1252.h"
+#include "support/window_probe.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <memory>
+#include <tuple>
 
 using namespace nettest;
 
 namespace {
-
-QByteArray moveBytes(int x, int y)
-{
-    return QByteArray("5") + char(x) + char(y);
-}
 
 // The partner: a listener that takes one connection, or a socket that
 // connects out; it collects everything the window sends.
@@ -90,15 +87,24 @@ private:
 // What the window knows, to compare before and after a message.
 struct Snapshot {
     explicit Snapshot(MainWindow& window)
-        : board(window.state.board.cells)
-        , state(window.state)
+        : board(WindowProbe(window).state().board.cells)
+        , state(WindowProbe(window).state())
         , log(window.logText())
-        , status(window.lblStatus->text())
-        , picture(window.pctBild->backingImage())
-        , blinking(window.tmrBlink->isActive())
-        , highlighting(window.tmrBsenast->isActive())
+        , status(WindowProbe(window).lblStatus()->text())
+        , picture(WindowProbe(window).pctBild()->backingImage())
+        , blinking(WindowProbe(window).tmrBlink()->isActive())
+        , highlighting(WindowProbe(window).tmrBsenast()->isActive())
     {
     }
+    auto fields() const
+    {
+        return std::tie(board, state.myTurn, state.hostStarts, state.opponentName, state.playerName, state.isHost,
+                        state.connected, state.lastMove, state.lastMoveValue, state.highlightTicks,
+                        state.restartTicks, state.winLine, state.winValue, state.winLineHidden, log, status, picture,
+                        blinking, highlighting);
+    }
+    bool operator==(const Snapshot& other) const { return fields() == other.fields(); }
+
     std::array<CellValue, CellCount> board;
     GameState state;
     QString log;
@@ -145,16 +151,16 @@ void RawPeerTest::connectAsGuest(const QString& name)
     NET_CHECK(peer->listen(port));
     player = std::make_unique<Player>(port);
     NET_CHECK(player->show());
-    (*player)->state.playerName = name;
-    (*player)->state.peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(**player).stateForSetUp().playerName = name;
+    WindowProbe(**player).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     (*player)->ConnectToPeer();
-    QTRY_VERIFY(peer->isConnected() && (*player)->state.connected);
-    QVERIFY(!(*player)->state.isHost);
+    QTRY_VERIFY(peer->isConnected() && WindowProbe(**player).state().connected);
+    QVERIFY(!WindowProbe(**player).state().isHost);
     // Nothing is said until the host speaks.
     QCOMPARE(peer->received, QByteArray());
     NET_CHECK(peer->send("1\xc5sa"));
-    NET_CHECK(peer->expect(ToWindows1252(QStringLiteral("2") + name)));
-    QCOMPARE((*player)->state.opponentName, QStringLiteral("Åsa"));
+    NET_CHECK(peer->expect(toWindows1252(QStringLiteral("2") + name)));
+    QCOMPARE(WindowProbe(**player).state().opponentName, QStringLiteral("Åsa"));
 }
 
 void RawPeerTest::connectAsHost(const QString& name, bool hostStarts)
@@ -162,15 +168,15 @@ void RawPeerTest::connectAsHost(const QString& name, bool hostStarts)
     const quint16 port = ports.next();
     player = std::make_unique<Player>(port, drawHostStarts(hostStarts));
     NET_CHECK(player->show());
-    (*player)->state.playerName = name;
+    WindowProbe(**player).stateForSetUp().playerName = name;
     peer = std::make_unique<RawPeer>();
     NET_CHECK(peer->connectTo(port));
-    NET_CHECK(peer->expect(ToWindows1252(QStringLiteral("1") + name)));
-    QVERIFY((*player)->state.isHost);
-    QVERIFY((*player)->state.connected);
+    NET_CHECK(peer->expect(toWindows1252(QStringLiteral("1") + name)));
+    QVERIFY(WindowProbe(**player).state().isHost);
+    QVERIFY(WindowProbe(**player).state().connected);
     NET_CHECK(peer->send("2G\xe4st"));
     NET_CHECK(peer->expect(hostStarts ? "41" : "40"));
-    QCOMPARE((*player)->state.opponentName, QStringLiteral("Gäst"));
+    QCOMPARE(WindowProbe(**player).state().opponentName, QStringLiteral("Gäst"));
 }
 
 void RawPeerTest::guestOnTheWire()
@@ -179,13 +185,13 @@ void RawPeerTest::guestOnTheWire()
 
     NET_CHECK(peer->send("41"));
     QTRY_COMPARE(status(**player), QStringLiteral("Väntar på att Åsa ska lägga"));
-    QVERIFY(!(*player)->state.myTurn);
+    QVERIFY(!WindowProbe(**player).state().myTurn);
 
     // A move and a chat line that arrive in one read are both handled.
     NET_CHECK(peer->send(moveBytes(3, 17) + "3\xc5sa> h\xe4j"));
     QTRY_COMPARE(lastLogLine(**player), QStringLiteral("Åsa> häj"));
-    QCOMPARE((*player)->state.board(3, 17), OpponentStone);
-    QVERIFY((*player)->state.myTurn);
+    QCOMPARE(WindowProbe(**player).state().board(3, 17), OpponentStone);
+    QVERIFY(WindowProbe(**player).state().myTurn);
     QCOMPARE(status(**player), QStringLiteral("Din tur att lägga"));
 
     clickCell(**player, 4, 17);
@@ -200,20 +206,20 @@ void RawPeerTest::guestOnTheWire()
     NET_CHECK(peer->send(QByteArray("5") + char(0)));
     QTest::qWait(50);
     NET_CHECK(peer->send(QByteArray(1, char(0))));
-    QTRY_COMPARE((*player)->state.board(0, 0), OpponentStone);
+    QTRY_COMPARE(WindowProbe(**player).state().board(0, 0), OpponentStone);
     QVERIFY(shows(**player, 0, 0, Tile::Opponent));
 
     // A stone onto a stone replaces it: there is no referee.
     NET_CHECK(peer->send(moveBytes(4, 17)));
-    QTRY_COMPARE((*player)->state.board(4, 17), OpponentStone);
+    QTRY_COMPARE(WindowProbe(**player).state().board(4, 17), OpponentStone);
     QVERIFY(shows(**player, 4, 17, Tile::Opponent));
-    QVERIFY((*player)->state.myTurn);
+    QVERIFY(WindowProbe(**player).state().myTurn);
 
     // A new game that the guest begins.
     NET_CHECK(peer->send("40"));
     QTRY_COMPARE(status(**player), QStringLiteral("Du börjar!"));
     QVERIFY(boardIsEmpty(**player));
-    QVERIFY((*player)->state.myTurn);
+    QVERIFY(WindowProbe(**player).state().myTurn);
 
     // The restart request clears the board and is answered at once.
     clickCell(**player, 9, 9);
@@ -233,10 +239,10 @@ void RawPeerTest::hostOnTheWire()
 {
     NET_CHECK(connectAsHost(QString(), false));
     QCOMPARE(status(**player), QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur"));
-    QVERIFY(!(*player)->state.myTurn);
+    QVERIFY(!WindowProbe(**player).state().myTurn);
 
     NET_CHECK(peer->send(moveBytes(31, 0)));
-    QTRY_VERIFY((*player)->state.myTurn);
+    QTRY_VERIFY(WindowProbe(**player).state().myTurn);
     clickCell(**player, 0, 31);
     NET_CHECK(peer->expect(moveBytes(0, 31)));
     QCOMPARE(status(**player), QStringLiteral("Väntar på att Gäst ska lägga"));
@@ -255,11 +261,11 @@ void RawPeerTest::winAsHost()
         NET_CHECK(peer->expect(moveBytes(x, 0)));
         if (x < 4) {
             NET_CHECK(peer->send(moveBytes(2 * x, 2)));
-            QTRY_VERIFY((*player)->state.myTurn);
+            QTRY_VERIFY(WindowProbe(**player).state().myTurn);
         }
     }
     QCOMPARE(status(**player), QStringLiteral("Du har vunnit!"));
-    QVERIFY((*player)->tmrBlink->isActive());
+    QVERIFY(WindowProbe(**player).tmrBlink()->isActive());
 }
 
 // Notes the blink tick at which each restart request "6" reaches the partner.
@@ -275,7 +281,7 @@ static void recordRestartRequests(RawPeer& peer, const QSignalSpy& ticks, QList<
 void RawPeerTest::hostRequestsRestartEveryNinthTick()
 {
     NET_CHECK(connectAsHost(QStringLiteral("Anna"), true));
-    QSignalSpy ticks((*player)->tmrBlink, &QTimer::timeout);
+    QSignalSpy ticks(WindowProbe(**player).tmrBlink(), &QTimer::timeout);
     BlinkRecorder line(**player);
     NET_CHECK(winAsHost());
 
@@ -290,10 +296,10 @@ void RawPeerTest::hostRequestsRestartEveryNinthTick()
 
     NET_CHECK(peer->send("7"));
     NET_CHECK(peer->expect("1Anna"));
-    QVERIFY(!(*player)->tmrBlink->isActive());
-    QCOMPARE(int((*player)->state.hostStarts), 0);
+    QVERIFY(!WindowProbe(**player).tmrBlink()->isActive());
+    QCOMPARE(int(WindowProbe(**player).state().hostStarts), 0);
     QCOMPARE(status(**player), QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur"));
-    QVERIFY(!(*player)->state.myTurn);
+    QVERIFY(!WindowProbe(**player).state().myTurn);
     QVERIFY(boardIsEmpty(**player));
     NET_CHECK(peer->send("2G\xe4st"));
     NET_CHECK(peer->expect("40"));
@@ -304,15 +310,15 @@ void RawPeerTest::restartCountCarriesOverAConnection()
 {
     NET_CHECK(connectAsHost(QStringLiteral("Anna"), true));
     const quint16 port = (*player)->options().port;
-    QSignalSpy ticks((*player)->tmrBlink, &QTimer::timeout);
+    QSignalSpy ticks(WindowProbe(**player).tmrBlink(), &QTimer::timeout);
     NET_CHECK(winAsHost());
 
     // The partner leaves part way to the restart request.
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 4, 5000);
     peer.reset();
-    QTRY_VERIFY(!(*player)->state.connected);
-    QVERIFY(!(*player)->tmrBlink->isActive());
-    const int counted = (*player)->state.restartTicks;
+    QTRY_VERIFY(!WindowProbe(**player).state().connected);
+    QVERIFY(!WindowProbe(**player).tmrBlink()->isActive());
+    const int counted = WindowProbe(**player).state().restartTicks;
     QVERIFY2(counted > 0 && counted < 9, qPrintable(QString::number(counted)));
 
     // The next decided game asks for the restart that many ticks sooner.
@@ -371,35 +377,17 @@ void RawPeerTest::malformedMessagesChangeNothing()
     // In the middle of a game: stones on the board, the guest's turn.
     NET_CHECK(connectAsGuest(QStringLiteral("Bertil")));
     NET_CHECK(peer->send("40"));
-    QTRY_VERIFY((*player)->state.myTurn);
+    QTRY_VERIFY(WindowProbe(**player).state().myTurn);
     clickCell(**player, 3, 3);
     NET_CHECK(peer->expect(moveBytes(3, 3)));
     NET_CHECK(peer->send(moveBytes(4, 4)));
-    QTRY_VERIFY((*player)->state.myTurn);
+    QTRY_VERIFY(WindowProbe(**player).state().myTurn);
 
     const Snapshot before(**player);
     (*player)->HandleMessage(message);
     const Snapshot after(**player);
 
-    QVERIFY(after.board == before.board);
-    QCOMPARE(after.state.myTurn, before.state.myTurn);
-    QCOMPARE(after.state.hostStarts, before.state.hostStarts);
-    QCOMPARE(after.state.opponentName, before.state.opponentName);
-    QCOMPARE(after.state.playerName, before.state.playerName);
-    QCOMPARE(after.state.isHost, before.state.isHost);
-    QCOMPARE(after.state.connected, before.state.connected);
-    QCOMPARE(after.state.lastMove, before.state.lastMove);
-    QCOMPARE(after.state.lastMoveValue, before.state.lastMoveValue);
-    QCOMPARE(after.state.highlightTicks, before.state.highlightTicks);
-    QCOMPARE(after.state.restartTicks, before.state.restartTicks);
-    QCOMPARE(after.state.winLine, before.state.winLine);
-    QCOMPARE(after.state.winValue, before.state.winValue);
-    QCOMPARE(after.state.winLineHidden, before.state.winLineHidden);
-    QCOMPARE(after.log, before.log);
-    QCOMPARE(after.status, before.status);
-    QCOMPARE(after.picture, before.picture);
-    QCOMPARE(after.blinking, before.blinking);
-    QCOMPARE(after.highlighting, before.highlighting);
+    QVERIFY(after == before);
     NET_CHECK(peer->expectOnly(**player));
 }
 

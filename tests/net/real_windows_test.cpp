@@ -5,6 +5,7 @@
 // other. Everything is done with the mouse and the keyboard of the X server.
 
 #include "board/tiles.h"
+#include "support/x_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -57,7 +58,7 @@ private:
 
     QString binary;
     QProcessEnvironment environment;
-    std::unique_ptr<QProcess> server;
+    std::unique_ptr<desktop::XServer> server;
     Copy first;
     Copy second;
 };
@@ -75,7 +76,6 @@ void RealWindowsTest::cleanup()
 {
     stop(second.process.get());
     stop(first.process.get());
-    stop(server.get());
     second = {};
     first = {};
     server.reset();
@@ -83,29 +83,15 @@ void RealWindowsTest::cleanup()
 
 void RealWindowsTest::stop(QProcess* process)
 {
-    if (!process || process->state() == QProcess::NotRunning)
-        return;
-    process->terminate();
-    if (!process->waitForFinished(3000)) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    if (process)
+        desktop::endProcess(*process);
 }
 
 void RealWindowsTest::startServer()
 {
-    // The server picks a free display and writes its number to our pipe.
-    server = std::make_unique<QProcess>();
-    server->setStandardErrorFile(QProcess::nullDevice());
-    server->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    QVERIFY(server->waitForStarted(ToolTimeoutMs));
-    QByteArray display;
-    QTRY_VERIFY_WITH_TIMEOUT((display += server->readAllStandardOutput()).endsWith('\n'), ToolTimeoutMs);
-    environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    server = std::make_unique<desktop::XServer>();
+    QVERIFY2(server->isUp(), "Xvfb did not start");
+    environment = server->environment();
 }
 
 QString RealWindowsTest::tool(const QString& program, const QStringList& arguments, bool* ok)
@@ -198,7 +184,7 @@ std::optional<Tile> RealWindowsTest::tileOnScreen(const QImage& shot, const Copy
         for (int row = 0; row < TileSize && same; ++row)
             for (int column = 0; column < TileSize && same; ++column)
                 same = shot.valid(cell.x() + column, cell.y() + row)
-                    && shot.pixel(cell.x() + column, cell.y() + row) == TilePixel(tile, column, row);
+                    && shot.pixel(cell.x() + column, cell.y() + row) == tilePixel(tile, column, row);
         if (same)
             return tile;
     }

@@ -5,6 +5,7 @@
 #include "net_fixture.h"
 
 #include "settings/settings_file.h"
+#include "support/window_probe.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -39,12 +40,12 @@ public:
         : window(window)
         , cell(cell)
     {
-        window.pctBild->installEventFilter(this);
+        WindowProbe(window).pctBild()->installEventFilter(this);
     }
     ~PaintRecorder() override
     {
-        if (window.pctBild)
-            window.pctBild->removeEventFilter(this);
+        if (WindowProbe(window).pctBild())
+            WindowProbe(window).pctBild()->removeEventFilter(this);
     }
 
     // The tiles shown, with repeats of the same tile merged.
@@ -124,8 +125,8 @@ void TwoWindowsTest::makePair(std::function<double()> draw)
     guest = std::make_unique<Player>(port);
     NET_CHECK(host->show());
     NET_CHECK(guest->show());
-    (*host)->state.playerName = QStringLiteral("Anna");
-    (*guest)->state.playerName = QStringLiteral("Bertil");
+    WindowProbe(**host).stateForSetUp().playerName = QStringLiteral("Anna");
+    WindowProbe(**guest).stateForSetUp().playerName = QStringLiteral("Bertil");
 }
 
 void TwoWindowsTest::connectPair(bool throughBox)
@@ -133,27 +134,27 @@ void TwoWindowsTest::connectPair(bool throughBox)
     if (throughBox) {
         NET_CHECK(answerConnectBox(**guest, QStringLiteral("127.0.0.1")));
     } else {
-        (*guest)->state.peerAddress = QStringLiteral("127.0.0.1");
+        WindowProbe(**guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         (*guest)->ConnectToPeer();
     }
-    QTRY_VERIFY((*host)->state.connected && (*guest)->state.connected);
-    const QString guestSees = (*host)->state.hostStarts == 1 ? waitingFor((*host)->state.playerName) : HostStartsFirst;
+    QTRY_VERIFY(WindowProbe(**host).state().connected && WindowProbe(**guest).state().connected);
+    const QString guestSees = WindowProbe(**host).state().hostStarts == 1 ? waitingFor(WindowProbe(**host).state().playerName) : HostStartsFirst;
     QTRY_COMPARE(status(**guest), guestSees);
 }
 
 void TwoWindowsTest::move(Player& mover, Player& other, int x, int y)
 {
-    QVERIFY(mover->state.myTurn);
+    QVERIFY(WindowProbe(*mover).state().myTurn);
     clickCell(*mover, x, y);
-    QCOMPARE(mover->state.board(x, y), OwnStone);
+    QCOMPARE(WindowProbe(*mover).state().board(x, y), OwnStone);
     QVERIFY(shows(*mover, x, y, Tile::Own));
-    QTRY_COMPARE(other->state.board(x, y), OpponentStone);
+    QTRY_COMPARE(WindowProbe(*other).state().board(x, y), OpponentStone);
     QVERIFY(shows(*other, x, y, Tile::Opponent));
 }
 
 void TwoWindowsTest::playToWin(Player& winner, Player& loser, int row)
 {
-    if (loser->state.myTurn)
+    if (WindowProbe(*loser).state().myTurn)
         NET_CHECK(move(loser, winner, 1, row + 2));
     for (int x = 0; x < 5; ++x) {
         NET_CHECK(move(winner, loser, 10 + x, row));
@@ -188,33 +189,33 @@ void TwoWindowsTest::drawDecidesWhoStarts()
         ++*draws;
         return hostStarts ? 0.75 : 0.25;
     }));
-    (*host)->state.playerName = hostName;
-    (*guest)->state.playerName = guestName;
+    WindowProbe(**host).stateForSetUp().playerName = hostName;
+    WindowProbe(**guest).stateForSetUp().playerName = guestName;
     QCOMPARE((*host)->windowTitle(), QStringLiteral("Plintra"));
     QVERIFY2(ErrCaption.match((*guest)->windowTitle()).hasMatch(), qPrintable((*guest)->windowTitle()));
 
     NET_CHECK(connectPair(true));
     QCOMPARE(*draws, 1);
-    QVERIFY((*host)->state.isHost);
-    QVERIFY(!(*guest)->state.isHost);
-    QCOMPARE((*guest)->state.hostStarts, (*host)->state.hostStarts);
-    QCOMPARE(int((*host)->state.hostStarts), hostStarts ? 1 : 0);
-    QCOMPARE((*host)->state.opponentName, guestName);
-    QCOMPARE((*guest)->state.opponentName, hostName);
+    QVERIFY(WindowProbe(**host).state().isHost);
+    QVERIFY(!WindowProbe(**guest).state().isHost);
+    QCOMPARE(WindowProbe(**guest).state().hostStarts, WindowProbe(**host).state().hostStarts);
+    QCOMPARE(int(WindowProbe(**host).state().hostStarts), hostStarts ? 1 : 0);
+    QCOMPARE(WindowProbe(**host).state().opponentName, guestName);
+    QCOMPARE(WindowProbe(**guest).state().opponentName, hostName);
     QCOMPARE(status(**host), hostStarts ? HostStartsFirst : HostWaitsForFirst);
     QCOMPARE(status(**guest), hostStarts ? waitingFor(hostName) : HostStartsFirst);
-    QCOMPARE((*host)->state.myTurn, hostStarts);
-    QCOMPARE((*guest)->state.myTurn, !hostStarts);
+    QCOMPARE(WindowProbe(**host).state().myTurn, hostStarts);
+    QCOMPARE(WindowProbe(**guest).state().myTurn, !hostStarts);
     QCOMPARE(lastLogLine(**guest), QStringLiteral("Ansluter: 127.0.0.1..."));
-    QCOMPARE(ParseSettings(guest->settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(parseSettings(guest->settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
 
     // The first move names the other side in the mover's waiting text.
     Player& first = hostStarts ? *host : *guest;
     Player& second = hostStarts ? *guest : *host;
     NET_CHECK(move(first, second, 16, 16));
-    QCOMPARE(status(*first), waitingFor(second->state.playerName));
+    QCOMPARE(status(*first), waitingFor(WindowProbe(*second).state().playerName));
     QTRY_COMPARE(status(*second), YourTurn);
-    if (second->state.playerName.isEmpty())
+    if (WindowProbe(*second).state().playerName.isEmpty())
         QCOMPARE(status(*first), QStringLiteral("Väntar på att  ska lägga"));
 }
 
@@ -231,11 +232,11 @@ void TwoWindowsTest::connectsByNameOrAddress()
 {
     QFETCH(QString, address);
     NET_CHECK(makePair());
-    (*guest)->state.peerAddress = address;
+    WindowProbe(**guest).stateForSetUp().peerAddress = address;
     (*guest)->ConnectToPeer();
-    QTRY_VERIFY((*host)->state.connected && (*guest)->state.connected);
-    QTRY_COMPARE(status(**guest), waitingFor((*host)->state.playerName));
-    QCOMPARE((*host)->state.opponentName, (*guest)->state.playerName);
+    QTRY_VERIFY(WindowProbe(**host).state().connected && WindowProbe(**guest).state().connected);
+    QTRY_COMPARE(status(**guest), waitingFor(WindowProbe(**host).state().playerName));
+    QCOMPARE(WindowProbe(**host).state().opponentName, WindowProbe(**guest).state().playerName);
 }
 
 void TwoWindowsTest::movesBothWays()
@@ -244,14 +245,14 @@ void TwoWindowsTest::movesBothWays()
     NET_CHECK(connectPair());
 
     NET_CHECK(move(*host, *guest, 3, 17));
-    QVERIFY(!(*host)->state.myTurn);
+    QVERIFY(!WindowProbe(**host).state().myTurn);
     QCOMPARE(status(**host), waitingFor(QStringLiteral("Bertil")));
     QTRY_COMPARE(status(**guest), YourTurn);
-    QVERIFY((*guest)->state.myTurn);
-    QCOMPARE((*host)->state.lastMove, (Cell{3, 17}));
-    QCOMPARE((*host)->state.lastMoveValue, OwnStone);
-    QCOMPARE((*guest)->state.lastMove, (Cell{3, 17}));
-    QCOMPARE((*guest)->state.lastMoveValue, OpponentStone);
+    QVERIFY(WindowProbe(**guest).state().myTurn);
+    QCOMPARE(WindowProbe(**host).state().lastMove, (Cell{3, 17}));
+    QCOMPARE(WindowProbe(**host).state().lastMoveValue, OwnStone);
+    QCOMPARE(WindowProbe(**guest).state().lastMove, (Cell{3, 17}));
+    QCOMPARE(WindowProbe(**guest).state().lastMoveValue, OpponentStone);
 
     // Corners and edges reach the partner unchanged.
     NET_CHECK(move(*guest, *host, 0, 0));
@@ -260,14 +261,14 @@ void TwoWindowsTest::movesBothWays()
 
     // Clicks that are not a move: out of turn, on a stone, other buttons.
     clickCell(**guest, 5, 5);
-    QCOMPARE((*guest)->state.board(5, 5), EmptyCell);
+    QCOMPARE(WindowProbe(**guest).state().board(5, 5), EmptyCell);
     clickCell(**host, 31, 0);
     clickCell(**host, 3, 17);
     clickCell(**host, 6, 6, Qt::RightButton);
     clickCell(**host, 6, 6, Qt::MiddleButton);
-    QVERIFY((*host)->state.myTurn);
-    QCOMPARE((*host)->state.board(31, 0), OpponentStone);
-    QCOMPARE((*host)->state.board(6, 6), EmptyCell);
+    QVERIFY(WindowProbe(**host).state().myTurn);
+    QCOMPARE(WindowProbe(**host).state().board(31, 0), OpponentStone);
+    QCOMPARE(WindowProbe(**host).state().board(6, 6), EmptyCell);
 
     // The partner's move brings a minimised window back.
     (*guest)->showMinimized();
@@ -278,9 +279,9 @@ void TwoWindowsTest::movesBothWays()
     // Every stone stands the same on both boards, each from its own side.
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {
-            const CellValue own = (*host)->state.board(x, y);
+            const CellValue own = WindowProbe(**host).state().board(x, y);
             const CellValue mirrored = own == OwnStone ? OpponentStone : own == OpponentStone ? OwnStone : EmptyCell;
-            QCOMPARE((*guest)->state.board(x, y), mirrored);
+            QCOMPARE(WindowProbe(**guest).state().board(x, y), mirrored);
         }
 }
 
@@ -291,16 +292,16 @@ void TwoWindowsTest::winAndLossFlashTheSameLine()
     NET_CHECK(playToWin(*host, *guest, 8));
 
     const WinLine expected{{{10, 8}, {11, 8}, {12, 8}, {13, 8}, {14, 8}}};
-    QCOMPARE((*host)->state.winLine, expected);
-    QCOMPARE((*guest)->state.winLine, expected);
-    QCOMPARE((*host)->state.winValue, OwnStone);
-    QCOMPARE((*guest)->state.winValue, OpponentStone);
-    QVERIFY(!(*host)->state.myTurn);
-    QVERIFY(!(*guest)->state.myTurn);
+    QCOMPARE(WindowProbe(**host).state().winLine, expected);
+    QCOMPARE(WindowProbe(**guest).state().winLine, expected);
+    QCOMPARE(WindowProbe(**host).state().winValue, OwnStone);
+    QCOMPARE(WindowProbe(**guest).state().winValue, OpponentStone);
+    QVERIFY(!WindowProbe(**host).state().myTurn);
+    QVERIFY(!WindowProbe(**guest).state().myTurn);
     // The winner's last stone is the winning one; the loser keeps its own.
-    QCOMPARE((*host)->state.lastMove, (Cell{14, 8}));
-    QCOMPARE((*guest)->state.lastMove, (Cell{16, 10}));
-    QCOMPARE((*guest)->state.lastMoveValue, OwnStone);
+    QCOMPARE(WindowProbe(**host).state().lastMove, (Cell{14, 8}));
+    QCOMPARE(WindowProbe(**guest).state().lastMove, (Cell{16, 10}));
+    QCOMPARE(WindowProbe(**guest).state().lastMoveValue, OwnStone);
 
     auto lineShows = [&](Player& side, Tile tile) {
         for (const Cell& cell : expected)
@@ -308,21 +309,21 @@ void TwoWindowsTest::winAndLossFlashTheSameLine()
                 return false;
         return true;
     };
-    QVERIFY((*host)->tmrBlink->isActive());
-    QVERIFY((*guest)->tmrBlink->isActive());
+    QVERIFY(WindowProbe(**host).tmrBlink()->isActive());
+    QVERIFY(WindowProbe(**guest).tmrBlink()->isActive());
     QTRY_VERIFY(lineShows(*host, Tile::Empty));
     QTRY_VERIFY(lineShows(*host, Tile::Own));
     QTRY_VERIFY(lineShows(*guest, Tile::Empty));
     QTRY_VERIFY(lineShows(*guest, Tile::Opponent));
     // The flash draws the line only: the board and the other stones stay.
     QVERIFY(shows(**host, 10, 10, Tile::Opponent));
-    QCOMPARE((*guest)->state.board(12, 8), OpponentStone);
+    QCOMPARE(WindowProbe(**guest).state().board(12, 8), OpponentStone);
 
     // A finished game takes no clicks.
     clickCell(**host, 20, 20);
     clickCell(**guest, 20, 21);
-    QCOMPARE((*host)->state.board(20, 20), EmptyCell);
-    QCOMPARE((*guest)->state.board(20, 21), EmptyCell);
+    QCOMPARE(WindowProbe(**host).state().board(20, 20), EmptyCell);
+    QCOMPARE(WindowProbe(**guest).state().board(20, 21), EmptyCell);
 }
 
 void TwoWindowsTest::firstMoveAlternatesOverThreeGames()
@@ -333,8 +334,8 @@ void TwoWindowsTest::firstMoveAlternatesOverThreeGames()
         return 0.75;
     }));
     NET_CHECK(connectPair());
-    QSignalSpy hostTicks((*host)->tmrBlink, &QTimer::timeout);
-    QSignalSpy guestTicks((*guest)->tmrBlink, &QTimer::timeout);
+    QSignalSpy hostTicks(WindowProbe(**host).tmrBlink(), &QTimer::timeout);
+    QSignalSpy guestTicks(WindowProbe(**guest).tmrBlink(), &QTimer::timeout);
     BlinkRecorder hostLine(**host);
 
     // Game 1: the host moves first and wins.
@@ -343,24 +344,24 @@ void TwoWindowsTest::firstMoveAlternatesOverThreeGames()
     hostTicks.clear();
     // The host asks for the next game at its ninth tick; the guest clears
     // and answers, and the host stops flashing then.
-    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBlink->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(**host).tmrBlink()->isActive(), 5000);
     QCOMPARE(hostTicks.count(), 9);
     // The line is blanked at the first tick and shown at the second.
     QCOMPARE(hostLine.ticks, BlinkRecorder::alternating(Tile::Empty, Tile::Own, 9));
     hostLine.ticks.clear();
-    QCOMPARE((*host)->state.restartTicks, std::uint8_t(0));
-    QCOMPARE((*guest)->state.restartTicks, std::uint8_t(0));
+    QCOMPARE(WindowProbe(**host).state().restartTicks, std::uint8_t(0));
+    QCOMPARE(WindowProbe(**guest).state().restartTicks, std::uint8_t(0));
 
     // Game 2: the guest moves first, and wins.
     QTRY_COMPARE(status(**guest), HostStartsFirst);
     QCOMPARE(status(**host), HostWaitsForFirst);
-    QVERIFY(!(*guest)->tmrBlink->isActive());
+    QVERIFY(!WindowProbe(**guest).tmrBlink()->isActive());
     QVERIFY(boardIsEmpty(**host));
     QVERIFY(boardIsEmpty(**guest));
-    QCOMPARE(int((*host)->state.hostStarts), 0);
-    QCOMPARE(int((*guest)->state.hostStarts), 0);
+    QCOMPARE(int(WindowProbe(**host).state().hostStarts), 0);
+    QCOMPARE(int(WindowProbe(**guest).state().hostStarts), 0);
     NET_CHECK(playToWin(*guest, *host, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBlink->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(**host).tmrBlink()->isActive(), 5000);
     // Nine ticks left the line blank: this blink's first tick shows the stones.
     QCOMPARE(hostLine.ticks, BlinkRecorder::alternating(Tile::Opponent, Tile::Empty, 9));
 
@@ -369,30 +370,30 @@ void TwoWindowsTest::firstMoveAlternatesOverThreeGames()
     QCOMPARE(status(**host), HostStartsFirst);
     QVERIFY(boardIsEmpty(**host));
     QVERIFY(boardIsEmpty(**guest));
-    QVERIFY((*host)->state.myTurn);
-    QVERIFY(!(*guest)->state.myTurn);
+    QVERIFY(WindowProbe(**host).state().myTurn);
+    QVERIFY(!WindowProbe(**guest).state().myTurn);
     NET_CHECK(move(*host, *guest, 9, 9));
 
     QCOMPARE(*draws, 1);
-    QCOMPARE((*guest)->state.restartTicks, std::uint8_t(0));
+    QCOMPARE(WindowProbe(**guest).state().restartTicks, std::uint8_t(0));
     QVERIFY(guestTicks.count() > 0);
 }
 
 void TwoWindowsTest::chatBothWays()
 {
     NET_CHECK(makePair());
-    (*host)->state.playerName = QStringLiteral("Åke");
+    WindowProbe(**host).stateForSetUp().playerName = QStringLiteral("Åke");
     NET_CHECK(connectPair());
 
     typeLine(**guest, QStringLiteral("hej åäö ÅÄÖ"));
-    QVERIFY((*guest)->txtInput->text().isEmpty());
+    QVERIFY(WindowProbe(**guest).txtInput()->text().isEmpty());
     QCOMPARE(lastLogLine(**guest), QStringLiteral("Bertil> hej åäö ÅÄÖ"));
     QTRY_COMPARE(lastLogLine(**host), QStringLiteral("Bertil> hej åäö ÅÄÖ"));
 
     typeLine(**host, QStringLiteral("//namn är öppet"));
     QCOMPARE(lastLogLine(**host), QStringLiteral("Åke> /namn är öppet"));
     QTRY_COMPARE(lastLogLine(**guest), QStringLiteral("Åke> /namn är öppet"));
-    QCOMPARE((*host)->state.playerName, QStringLiteral("Åke"));
+    QCOMPARE(WindowProbe(**host).state().playerName, QStringLiteral("Åke"));
 
     typeLine(**host, QStringLiteral(" /namn Kalle"));
     QTRY_COMPARE(lastLogLine(**guest), QStringLiteral("Åke>  /namn Kalle"));
@@ -403,23 +404,23 @@ void TwoWindowsTest::chatBothWays()
     QCOMPARE(lastLogLine(**guest), QStringLiteral("Gösta> € och \U0001F600"));
     QTRY_COMPARE(lastLogLine(**host), QStringLiteral("Gösta> € och ?"));
 
-    (*guest)->state.playerName.clear();
+    WindowProbe(**guest).stateForSetUp().playerName.clear();
     typeLine(**guest, QStringLiteral("utan namn"));
     QTRY_COMPARE(lastLogLine(**host), QStringLiteral("> utan namn"));
 
     // Enter on an empty line sends nothing.
     const QString hostLog = (*host)->logText();
-    QTest::keyClick((*guest)->txtInput, Qt::Key_Return);
+    QTest::keyClick(WindowProbe(**guest).txtInput(), Qt::Key_Return);
     typeLine(**guest, QStringLiteral("sist"));
     QTRY_COMPARE(lastLogLine(**host), QStringLiteral("> sist"));
     QCOMPARE((*host)->logText(), hostLog + QStringLiteral("\r\n> sist"));
 
     // Without a connection a chat line is dropped without a word.
-    (*guest)->mnuDisconnect->trigger();
-    QTRY_VERIFY(!(*host)->state.connected);
+    WindowProbe(**guest).mnuDisconnect()->trigger();
+    QTRY_VERIFY(!WindowProbe(**host).state().connected);
     const QString guestLog = (*guest)->logText();
     typeLine(**guest, QStringLiteral("ingen hör"));
-    QVERIFY((*guest)->txtInput->text().isEmpty());
+    QVERIFY(WindowProbe(**guest).txtInput()->text().isEmpty());
     QCOMPARE((*guest)->logText(), guestLog);
 }
 
@@ -451,19 +452,19 @@ void TwoWindowsTest::nameCommand()
 
     Player player(ports.next());
     NET_CHECK(player.show());
-    player->state.playerName = QStringLiteral("Anna");
-    player->state.peerAddress = QStringLiteral("10.0.0.7");
+    WindowProbe(*player).stateForSetUp().playerName = QStringLiteral("Anna");
+    WindowProbe(*player).stateForSetUp().peerAddress = QStringLiteral("10.0.0.7");
     player->SaveSettings();
     const QByteArray fileBefore = player.settingsFile();
     const QString logBefore = player->logText();
 
     typeLine(*player, line);
-    QVERIFY(player->txtInput->text().isEmpty());
-    QCOMPARE(player->state.playerName, name);
+    QVERIFY(WindowProbe(*player).txtInput()->text().isEmpty());
+    QCOMPARE(WindowProbe(*player).state().playerName, name);
     QCOMPARE(player->logText(), logLine.isEmpty() ? logBefore : logBefore + QStringLiteral("\r\n") + logLine);
     if (saved) {
-        QCOMPARE(player.settingsFile(), FormatSettings(name, QStringLiteral("10.0.0.7")));
-        QCOMPARE(ParseSettings(player.settingsFile()).playerName, name);
+        QCOMPARE(player.settingsFile(), formatSettings(name, QStringLiteral("10.0.0.7")));
+        QCOMPARE(parseSettings(player.settingsFile()).playerName, name);
     } else {
         QCOMPARE(player.settingsFile(), fileBefore);
     }
@@ -495,13 +496,13 @@ void TwoWindowsTest::highlightCommands()
         NET_CHECK(connectPair());
         NET_CHECK(move(*host, *guest, 7, 7));
     }
-    (*guest)->state.highlightTicks = 5;
+    WindowProbe(**guest).stateForSetUp().highlightTicks = 5;
     const QString logBefore = (*guest)->logText();
     typeLine(**guest, line);
-    QCOMPARE((*guest)->tmrBsenast->isActive(), flashes);
-    QCOMPARE((*guest)->state.highlightTicks, std::uint8_t(flashes ? 0 : 5));
+    QCOMPARE(WindowProbe(**guest).tmrBsenast()->isActive(), flashes);
+    QCOMPARE(WindowProbe(**guest).state().highlightTicks, std::uint8_t(flashes ? 0 : 5));
     QCOMPARE((*guest)->logText(), logBefore);
-    QVERIFY(!(*host)->tmrBsenast->isActive());
+    QVERIFY(!WindowProbe(**host).tmrBsenast()->isActive());
 }
 
 void TwoWindowsTest::highlightFlashesLastStone()
@@ -515,10 +516,10 @@ void TwoWindowsTest::highlightFlashesLastStone()
     // own on the guest.
     PaintRecorder hostScreen(**host, Cell{8, 9});
     PaintRecorder guestScreen(**guest, Cell{8, 9});
-    QSignalSpy hostTicks((*host)->tmrBsenast, &QTimer::timeout);
+    QSignalSpy hostTicks(WindowProbe(**host).tmrBsenast(), &QTimer::timeout);
     typeLine(**host, QStringLiteral("/sista"));
     typeLine(**guest, QStringLiteral("/senast"));
-    QTRY_VERIFY_WITH_TIMEOUT(!(*host)->tmrBsenast->isActive() && !(*guest)->tmrBsenast->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(**host).tmrBsenast()->isActive() && !WindowProbe(**guest).tmrBsenast()->isActive(), 5000);
     QCOMPARE(hostTicks.count(), 11);
 
     const auto flashing = [](Tile stone) {
@@ -534,8 +535,8 @@ void TwoWindowsTest::highlightFlashesLastStone()
     QCOMPARE(guestScreen.changes(), flashing(Tile::Own));
     QVERIFY(shows(**host, 8, 9, Tile::Opponent));
     QVERIFY(shows(**guest, 8, 9, Tile::Own));
-    QCOMPARE((*host)->state.board(8, 9), OpponentStone);
-    QCOMPARE((*host)->state.highlightTicks, std::uint8_t(0));
+    QCOMPARE(WindowProbe(**host).state().board(8, 9), OpponentStone);
+    QCOMPARE(WindowProbe(**host).state().highlightTicks, std::uint8_t(0));
 }
 
 void TwoWindowsTest::partnerCloses_data()
@@ -553,7 +554,7 @@ void TwoWindowsTest::partnerCloses()
     NET_CHECK(makePair());
     NET_CHECK(connectPair());
     NET_CHECK(playToWin(*host, *guest, 3));
-    QVERIFY((*host)->tmrBlink->isActive());
+    QVERIFY(WindowProbe(**host).tmrBlink()->isActive());
     if (withIntro)
         NET_CHECK(host->writeIntro(2));
 
@@ -564,19 +565,19 @@ void TwoWindowsTest::partnerCloses()
     host->atFrame = [&](MainWindow& window) {
         logAtIntro = lastLogLine(window);
         statusAtIntro = status(window);
-        blinkAtIntro = window.tmrBlink->isActive();
+        blinkAtIntro = WindowProbe(window).tmrBlink()->isActive();
     };
     const quint16 port = (*host)->options().port;
 
     // The guest quits: its window, and its socket with it, goes away.
     (*guest)->close();
     QTRY_VERIFY(guest->window.isNull());
-    QTRY_VERIFY(!(*host)->state.connected);
+    QTRY_VERIFY(!WindowProbe(**host).state().connected);
     QCOMPARE(lastLogLine(**host), NotConnected);
     QCOMPARE((*host)->logText().count(NotConnected), 1);
     QVERIFY(status(**host).isEmpty());
-    QVERIFY(!(*host)->tmrBlink->isActive());
-    QVERIFY(!(*host)->state.isHost);
+    QVERIFY(!WindowProbe(**host).tmrBlink()->isActive());
+    QVERIFY(!WindowProbe(**host).state().isHost);
     QTRY_COMPARE(host->introFrames, withIntro ? 2 : 0);
     if (withIntro) {
         QCOMPARE(logAtIntro, NotConnected);
@@ -584,17 +585,17 @@ void TwoWindowsTest::partnerCloses()
         QVERIFY(!blinkAtIntro);
     }
     QVERIFY(boardIsEmpty(**host));
-    QCOMPARE((*host)->state.opponentName, QStringLiteral("Bertil"));
+    QCOMPARE(WindowProbe(**host).state().opponentName, QStringLiteral("Bertil"));
     host->atFrame = nullptr;
 
     // Listening again: a new copy's listen fails, and it can connect.
     guest = std::make_unique<Player>(port);
     NET_CHECK(guest->show());
     QVERIFY(ErrCaption.match((*guest)->windowTitle()).hasMatch());
-    (*guest)->state.playerName = QStringLiteral("Cecilia");
+    WindowProbe(**guest).stateForSetUp().playerName = QStringLiteral("Cecilia");
     NET_CHECK(connectPair());
-    QVERIFY((*host)->state.isHost);
-    QCOMPARE((*host)->state.opponentName, QStringLiteral("Cecilia"));
+    QVERIFY(WindowProbe(**host).state().isHost);
+    QCOMPARE(WindowProbe(**host).state().opponentName, QStringLiteral("Cecilia"));
 }
 
 void TwoWindowsTest::disconnectItem_data()
@@ -618,29 +619,29 @@ void TwoWindowsTest::disconnectItem()
     NET_CHECK(stayer.writeIntro(3));
     const QString leaverLog = leaver->logText();
     const QString leaverStatus = status(*leaver);
-    const bool leaverTurn = leaver->state.myTurn;
+    const bool leaverTurn = WindowProbe(*leaver).state().myTurn;
 
-    leaver->mnuDisconnect->trigger();
+    WindowProbe(*leaver).mnuDisconnect()->trigger();
     // The leaver only closes and plays its intro: no log line, no reset.
-    QVERIFY(!leaver->state.connected);
+    QVERIFY(!WindowProbe(*leaver).state().connected);
     QCOMPARE(leaver.introFrames, 2);
     QCOMPARE(leaver->logText(), leaverLog);
     QCOMPARE(status(*leaver), leaverStatus);
-    QCOMPARE(leaver->state.isHost, hostLeaves);
-    QCOMPARE(leaver->state.myTurn, leaverTurn);
+    QCOMPARE(WindowProbe(*leaver).state().isHost, hostLeaves);
+    QCOMPARE(WindowProbe(*leaver).state().myTurn, leaverTurn);
 
     // The one left behind resets, plays its intro and listens again.
     QTRY_COMPARE(lastLogLine(*stayer), NotConnected);
-    QVERIFY(!stayer->state.connected);
-    QVERIFY(!stayer->state.isHost);
+    QVERIFY(!WindowProbe(*stayer).state().connected);
+    QVERIFY(!WindowProbe(*stayer).state().isHost);
     QVERIFY(status(*stayer).isEmpty());
     QTRY_COMPARE(stayer.introFrames, 3);
 
-    leaver->state.peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*leaver).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     leaver->ConnectToPeer();
-    QTRY_VERIFY(leaver->state.connected && stayer->state.connected);
-    QVERIFY(stayer->state.isHost);
-    QVERIFY(!leaver->state.isHost);
+    QTRY_VERIFY(WindowProbe(*leaver).state().connected && WindowProbe(*stayer).state().connected);
+    QVERIFY(WindowProbe(*stayer).state().isHost);
+    QVERIFY(!WindowProbe(*leaver).state().isHost);
 }
 
 void TwoWindowsTest::disconnectWhileListening()
@@ -651,7 +652,7 @@ void TwoWindowsTest::disconnectWhileListening()
     NET_CHECK(player.writeIntro(2));
     const QString logBefore = player->logText();
 
-    player->mnuDisconnect->trigger();
+    WindowProbe(*player).mnuDisconnect()->trigger();
     QCOMPARE(player->logText(), logBefore);
     QCOMPARE(player.introFrames, 0);
 
@@ -671,7 +672,7 @@ void TwoWindowsTest::connectToNothing()
     Player player(port);
     NET_CHECK(player.show());
     NET_CHECK(player.writeIntro(2));
-    player->state.playerName = QStringLiteral("Ensam");
+    WindowProbe(*player).stateForSetUp().playerName = QStringLiteral("Ensam");
     player->PlaceStone(4, 4, true);
     player->SetStatus(QStringLiteral("gammal status"));
 
@@ -681,17 +682,17 @@ void TwoWindowsTest::connectToNothing()
     QCOMPARE(player->logText().count(NotConnected), 1);
     QVERIFY(status(*player).isEmpty());
     QVERIFY(boardIsEmpty(*player));
-    QVERIFY(!player->state.connected);
+    QVERIFY(!WindowProbe(*player).state().connected);
     QCOMPARE(player.introFrames, 0);
-    QCOMPARE(player->state.peerAddress, QStringLiteral("127.0.0.1"));
-    QCOMPARE(ParseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(WindowProbe(*player).state().peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(parseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
 
     // Listening again: a partner that connects is greeted as by a host.
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
     QTRY_COMPARE(probe.bytesAvailable(), qint64(6));
     QCOMPARE(probe.readAll(), QByteArray("1Ensam"));
-    QVERIFY(player->state.isHost);
+    QVERIFY(WindowProbe(*player).state().isHost);
 
     // The connect box now offers the address entered last.
     QCOMPARE(answerConnectBox(*player, QString(), true), QStringLiteral("127.0.0.1"));
@@ -716,7 +717,7 @@ void TwoWindowsTest::portTaken()
     QCOMPARE(third.error(), QAbstractSocket::ConnectionRefusedError);
     NET_CHECK(move(*guest, *host, 2, 2));
 
-    (*host)->mnuDisconnect->trigger();
+    WindowProbe(**host).mnuDisconnect()->trigger();
     QTRY_COMPARE(lastLogLine(**guest), NotConnected);
     QCOMPARE((*guest)->windowTitle(), caption);
 }
@@ -735,13 +736,13 @@ void TwoWindowsTest::connectBoxCancelled()
 
     Player player(ports.next());
     NET_CHECK(player.show());
-    player->state.peerAddress = QStringLiteral("10.1.2.3");
+    WindowProbe(*player).stateForSetUp().peerAddress = QStringLiteral("10.1.2.3");
     player->SaveSettings();
     const QByteArray fileBefore = player.settingsFile();
     const QString logBefore = player->logText();
 
     QCOMPARE(answerConnectBox(*player, QString(), cancel), QStringLiteral("10.1.2.3"));
-    QCOMPARE(player->state.peerAddress, QStringLiteral("10.1.2.3"));
+    QCOMPARE(WindowProbe(*player).state().peerAddress, QStringLiteral("10.1.2.3"));
     QCOMPARE(player.settingsFile(), fileBefore);
     QCOMPARE(player->logText(), logBefore);
 }

@@ -45,7 +45,7 @@ private slots:
 void QtSwedishTest::englishWithoutTheCatalogue()
 {
     QTemporaryDir empty;
-    QVERIFY(!InstallQtSwedish(*qApp, empty.path()));
+    QVERIFY(!installQtSwedish(*qApp, empty.path()));
     QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Undo"));
     QLineEdit line;
     const std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
@@ -76,7 +76,7 @@ void QtSwedishTest::qtTexts()
     QFETCH(QByteArray, context);
     QFETCH(QByteArray, source);
     QFETCH(QString, swedish);
-    static const bool installed = InstallQtSwedish(*qApp);
+    static const bool installed = installQtSwedish(*qApp);
     QVERIFY(installed);
     QCOMPARE(QCoreApplication::translate(context.constData(), source.constData()), swedish);
 }

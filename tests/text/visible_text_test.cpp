@@ -9,12 +9,12 @@
 class VisibleTextTest : public QObject {
     Q_OBJECT
 private slots:
-    void visibleText_data();
-    void visibleText();
+    void shownAsSymbols_data();
+    void shownAsSymbols();
     void everyByteFromTheWireShows();
 };
 
-void VisibleTextTest::visibleText_data()
+void VisibleTextTest::shownAsSymbols_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -44,11 +44,11 @@ void VisibleTextTest::visibleText_data()
     QTest::newRow("the ends of C1") << QStringLiteral("\u0080\u009F") << QStringLiteral("\uFFFD\uFFFD");
 }
 
-void VisibleTextTest::visibleText()
+void VisibleTextTest::shownAsSymbols()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QCOMPARE(VisibleText(text), shown);
+    QCOMPARE(visibleText(text), shown);
 }
 
 void VisibleTextTest::everyByteFromTheWireShows()
@@ -56,7 +56,7 @@ void VisibleTextTest::everyByteFromTheWireShows()
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
         bytes.append(char(b));
-    const QString shown = VisibleText(FromWindows1252(bytes));
+    const QString shown = visibleText(fromWindows1252(bytes));
     QCOMPARE(shown.size(), 256);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const char16_t c = shown[i].unicode();

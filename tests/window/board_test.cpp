@@ -1,6 +1,9 @@
 #include "board/tiles.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -92,7 +95,7 @@ private slots:
 
     void tilePixels_data();
     void tilePixels();
-    void tileForValue();
+    void tilesForValues();
 
     void clearBoard();
     void placeStone_data();
@@ -106,23 +109,21 @@ private slots:
 private:
     // What the window system shows of the window right now, frame excluded.
     QImage screen() const { return window->screen()->grabWindow(window->winId()).toImage(); }
-    const QImage& backing() const { return window->pctBild->backingImage(); }
+    const QImage& backing() const { return WindowProbe(*window).pctBild()->backingImage(); }
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    quint16 nextPort = 22000;
+    PortBlock ports{22000, 22099};
 };
 
 void BoardTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = folder->path();
+    WindowOptions options = testWindowOptions(folder->path(), ports.next());
     window = std::make_unique<MainWindow>(options);
     // The intro would draw on the board; these tests drive the board alone.
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 }
@@ -144,26 +145,22 @@ void BoardTest::tilePixels_data()
 void BoardTest::tilePixels()
 {
     QFETCH(Tile, tile);
-    const QImage image = MakeTileImage(tile);
+    const QImage image = makeTileImage(tile);
     QCOMPARE(image.size(), QSize(TileSize, TileSize));
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column) {
-            QCOMPARE(hex(TilePixel(tile, column, row)), hex(expectedPixel(tile, column, row)));
+            QCOMPARE(hex(tilePixel(tile, column, row)), hex(expectedPixel(tile, column, row)));
             QCOMPARE(hex(image.pixel(column, row)), hex(expectedPixel(tile, column, row)));
         }
 }
 
-void BoardTest::tileForValue()
+void BoardTest::tilesForValues()
 {
-    Tile tile = Tile::Opponent;
-    QVERIFY(TileForValue(EmptyCell, tile));
-    QCOMPARE(tile, Tile::Empty);
-    QVERIFY(TileForValue(OwnStone, tile));
-    QCOMPARE(tile, Tile::Own);
-    QVERIFY(TileForValue(OpponentStone, tile));
-    QCOMPARE(tile, Tile::Opponent);
+    QCOMPARE(tileForValue(EmptyCell), std::optional<Tile>(Tile::Empty));
+    QCOMPARE(tileForValue(OwnStone), std::optional<Tile>(Tile::Own));
+    QCOMPARE(tileForValue(OpponentStone), std::optional<Tile>(Tile::Opponent));
     for (const int value : {3, 4, 128, 255})
-        QVERIFY2(!TileForValue(CellValue(value), tile), qPrintable(QString::number(value)));
+        QVERIFY2(!tileForValue(CellValue(value)), qPrintable(QString::number(value)));
 }
 
 void BoardTest::clearBoard()
@@ -173,22 +170,22 @@ void BoardTest::clearBoard()
     window->PlaceStone(0, 0, true);
     window->PlaceStone(31, 31, false);
     window->PlaceStone(17, 3, true);
-    window->state.board(9, 20) = 7;
-    window->pctBild->backingImage().fill(Qt::blue);
-    window->state.stopAnimation = false;
+    WindowProbe(*window).stateForSetUp().board(9, 20) = 7;
+    WindowProbe(*window).pctBild()->backingImage().fill(Qt::blue);
+    WindowProbe(*window).stateForSetUp().stopAnimation = false;
 
     window->ClearBoard();
 
-    QVERIFY(window->state.stopAnimation);
+    QVERIFY(WindowProbe(*window).state().stopAnimation);
     for (int y = 0; y < BoardSize; ++y)
         for (int x = 0; x < BoardSize; ++x) {
-            QCOMPARE(int(window->state.board(x, y)), int(EmptyCell));
+            QCOMPARE(int(WindowProbe(*window).state().board(x, y)), int(EmptyCell));
             QVERIFY(window->IsCellEmpty(std::uint8_t(x), std::uint8_t(y)));
         }
     QCOMPARE(backing().size(), QSize(BoardPixels, BoardPixels));
     QString why = boardMismatch(backing(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("backing image: ") + why));
-    why = boardMismatch(window->pctBild->grab().toImage(), QPoint(0, 0), Tile::Empty);
+    why = boardMismatch(WindowProbe(*window).pctBild()->grab().toImage(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("grab of the board: ") + why));
     // On the screen at once, without waiting for the event loop.
     why = boardMismatch(screen(), BoardInWindow, Tile::Empty);
@@ -221,7 +218,7 @@ void BoardTest::placeStone()
     window->PlaceStone(std::uint8_t(x), std::uint8_t(y), own);
 
     const Tile tile = own ? Tile::Own : Tile::Opponent;
-    QCOMPARE(int(window->state.board(x, y)), int(own ? OwnStone : OpponentStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(x, y)), int(own ? OwnStone : OpponentStone));
     QVERIFY(!window->IsCellEmpty(std::uint8_t(x), std::uint8_t(y)));
     for (const auto& [what, image, origin] :
          {std::tuple{"backing image", backing(), QPoint(0, 0)}, std::tuple{"screen", screen(), BoardInWindow}}) {
@@ -243,21 +240,21 @@ void BoardTest::drawCellDrawsWithoutTouchingBoardOrScreen()
 
     window->DrawCell(5, 5, EmptyCell);
 
-    QCOMPARE(int(window->state.board(5, 5)), int(OwnStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(5, 5)), int(OwnStone));
     QVERIFY(!window->IsCellEmpty(5, 5));
     QString why = tileMismatch(backing(), QPoint(0, 0), 5, 5, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(why));
     // The screen still shows the stone until the board is refreshed.
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Own);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("before the refresh: ") + why));
-    window->pctBild->Refresh();
+    WindowProbe(*window).pctBild()->refresh();
     why = tileMismatch(screen(), BoardInWindow, 5, 5, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after the refresh: ") + why));
 
     window->DrawCell(6, 5, OpponentStone);
     why = tileMismatch(backing(), QPoint(0, 0), 6, 5, Tile::Opponent);
     QVERIFY2(why.isEmpty(), qPrintable(why));
-    QCOMPARE(int(window->state.board(6, 5)), int(EmptyCell));
+    QCOMPARE(int(WindowProbe(*window).state().board(6, 5)), int(EmptyCell));
 }
 
 void BoardTest::drawCellWithoutTileChangesNothing_data()
@@ -273,13 +270,13 @@ void BoardTest::drawCellWithoutTileChangesNothing()
     QFETCH(int, value);
     window->PlaceStone(8, 9, false);
     const QImage picture = backing().copy();
-    const Board board = window->state.board;
+    const Board board = WindowProbe(*window).state().board;
 
     window->DrawCell(8, 9, CellValue(value));
     window->DrawCell(0, 0, CellValue(value));
 
     QVERIFY(backing() == picture);
-    QVERIFY(window->state.board.cells == board.cells);
+    QVERIFY(WindowProbe(*window).state().board.cells == board.cells);
 }
 
 void BoardTest::isCellEmpty_data()
@@ -298,7 +295,7 @@ void BoardTest::isCellEmpty()
     QFETCH(int, value);
     QFETCH(bool, empty);
     const QImage picture = backing().copy();
-    window->state.board(20, 11) = CellValue(value);
+    WindowProbe(*window).stateForSetUp().board(20, 11) = CellValue(value);
     QCOMPARE(window->IsCellEmpty(20, 11), empty);
     QVERIFY(window->IsCellEmpty(11, 20));
     QVERIFY2(backing() == picture, "asking draws nothing");

@@ -433,7 +433,7 @@ void KeyboardTest::boardDescription()
 
     // The partner's stone in the middle: the turn passes here.
     probe.stateForSetUp().connected = true;
-    window->ReceiveBytes(QByteArray("5") + char(16) + char(16));
+    window->receiveBytes(QByteArray("5") + char(16) + char(16));
     QTRY_COMPARE(description(), QStringLiteral("Din tur. Kolumn 17, rad 17: motståndarens sten"));
     probe.stateForSetUp().myTurn = false;
     window->SetStatus(QStringLiteral("Väntar"));
@@ -477,7 +477,7 @@ void KeyboardTest::cellDescription()
     QFETCH(int, y);
     QFETCH(int, value);
     QFETCH(QString, description);
-    QCOMPARE(DescribeCell(Cell{std::uint8_t(x), std::uint8_t(y)}, CellValue(value)), description);
+    QCOMPARE(describeCell(Cell{std::uint8_t(x), std::uint8_t(y)}, CellValue(value)), description);
 }
 
 QTEST_MAIN(KeyboardTest)

@@ -2,6 +2,9 @@
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,9 +36,9 @@ QList<MainWindow*> gameWindows()
 QWidget* control(MainWindow& window, const QString& name)
 {
     const std::pair<const char*, QWidget*> controls[] = {
-        {"pctContainer", window.pctContainer}, {"pctBild", window.pctBild},     {"txtOutput", window.txtOutput},
-        {"pctMeny", window.pctMeny},           {"txtInput", window.txtInput},   {"lblStatus", window.lblStatus},
-        {"lblOwner", window.lblOwner},         {"window", &window},
+        {"pctContainer", WindowProbe(window).pctContainer()}, {"pctBild", WindowProbe(window).pctBild()},     {"txtOutput", WindowProbe(window).txtOutput()},
+        {"pctMeny", WindowProbe(window).pctMeny()},           {"txtInput", WindowProbe(window).txtInput()},   {"lblStatus", WindowProbe(window).lblStatus()},
+        {"lblOwner", WindowProbe(window).lblOwner()},         {"window", &window},
     };
     for (const auto& [controlName, widget] : controls)
         if (name == QLatin1String(controlName))
@@ -83,14 +86,12 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    quint16 nextPort = 22100;
+    PortBlock ports{22100, 22199};
 };
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow(const QString& programFolder)
 {
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = programFolder;
+    WindowOptions options = testWindowOptions(programFolder, ports.next());
     auto opened = std::make_unique<MainWindow>(options);
     // Opened for the test, not closed by it: the window must not delete itself.
     opened->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -127,7 +128,7 @@ void MainWindowTest::closeFurtherWindows()
 void MainWindowTest::startupLog()
 {
     QCOMPARE(window->logText(), StartupLog);
-    QCOMPARE(window->txtOutput->text(), StartupLog);
+    QCOMPARE(WindowProbe(*window).txtOutput()->text(), StartupLog);
 }
 
 void MainWindowTest::appendLog_data()
@@ -179,16 +180,16 @@ void MainWindowTest::appendLogDropsTheSelection()
 {
     QFETCH(int, anchor);
     QFETCH(int, position);
-    QTextCursor selection = window->txtOutput->textCursor();
+    QTextCursor selection = WindowProbe(*window).txtOutput()->textCursor();
     selection.setPosition(anchor);
     selection.setPosition(position < 0 ? int(StartupLog.size()) - 3 : position, QTextCursor::KeepAnchor);
-    window->txtOutput->setTextCursor(selection);
-    QCOMPARE(window->txtOutput->textCursor().hasSelection(), anchor != position);
+    WindowProbe(*window).txtOutput()->setTextCursor(selection);
+    QCOMPARE(WindowProbe(*window).txtOutput()->textCursor().hasSelection(), anchor != position);
 
     window->AppendLog(QStringLiteral("Ny rad"));
 
     QCOMPARE(window->logText(), StartupLog + QStringLiteral("\r\nNy rad"));
-    const QTextCursor cursor = window->txtOutput->textCursor();
+    const QTextCursor cursor = WindowProbe(*window).txtOutput()->textCursor();
     QVERIFY(!cursor.hasSelection());
     QVERIFY(cursor.atEnd());
 }
@@ -198,14 +199,14 @@ void MainWindowTest::appendLogKeepsTheNewestLineInView()
     for (int line = 1; line <= 200; ++line)
         window->AppendLog(QStringLiteral("rad %1").arg(line));
     QCoreApplication::processEvents();
-    const QScrollBar* bar = window->txtOutput->verticalScrollBar();
+    const QScrollBar* bar = WindowProbe(*window).txtOutput()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
 }
 
 void MainWindowTest::logIsReadOnlyButSelectable()
 {
-    LogView* log = window->txtOutput;
+    LogView* log = WindowProbe(*window).txtOutput();
     QVERIFY(log->isReadOnly());
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(QApplication::focusWidget(), log);
@@ -259,21 +260,21 @@ void MainWindowTest::windowFrame()
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
 
-    QVERIFY(window->lblOwner->alignment() & Qt::AlignRight);
-    QVERIFY(!window->lblOwner->text().isEmpty());
-    QVERIFY(window->lblStatus->text().isEmpty());
-    QVERIFY(window->txtInput->text().isEmpty());
+    QVERIFY(WindowProbe(*window).lblOwner()->alignment() & Qt::AlignRight);
+    QVERIFY(!WindowProbe(*window).lblOwner()->text().isEmpty());
+    QVERIFY(WindowProbe(*window).lblStatus()->text().isEmpty());
+    QVERIFY(WindowProbe(*window).txtInput()->text().isEmpty());
     window->SetStatus(QStringLiteral("Din tur att lägga"));
-    QCOMPARE(window->lblStatus->text(), QStringLiteral("Din tur att lägga"));
+    QCOMPARE(WindowProbe(*window).lblStatus()->text(), QStringLiteral("Din tur att lägga"));
 }
 
 void MainWindowTest::menu()
 {
-    const QList<QAction*> items = window->mnuMeny->actions();
+    const QList<QAction*> items = WindowProbe(*window).mnuMeny()->actions();
     QCOMPARE(items.size(), 5);
-    QCOMPARE(items[0], window->mnuConnect);
-    QCOMPARE(items[2], window->mnuAbout);
-    QCOMPARE(items[4], window->mnuDisconnect);
+    QCOMPARE(items[0], WindowProbe(*window).mnuConnect());
+    QCOMPARE(items[2], WindowProbe(*window).mnuAbout());
+    QCOMPARE(items[4], WindowProbe(*window).mnuDisconnect());
     QCOMPARE(items[0]->text(), QStringLiteral("&Anslut"));
     QVERIFY(items[1]->isSeparator());
     QCOMPARE(items[2]->text(), QStringLiteral("Om..."));
@@ -283,15 +284,15 @@ void MainWindowTest::menu()
         QVERIFY(item->isVisible());
         QVERIFY(item->isEnabled());
     }
-    QVERIFY(window->mnuMeny->isHidden());
+    QVERIFY(WindowProbe(*window).mnuMeny()->isHidden());
 }
 
 void MainWindowTest::menuButtonOpensThePopupOverItself()
 {
-    QTest::mouseClick(window->pctMeny, Qt::LeftButton, {}, QPoint(10, 7));
-    QTRY_VERIFY(window->mnuMeny->isVisible());
-    QCOMPARE(window->mnuMeny->pos(), window->mapToGlobal(QPoint(264, 248)));
-    window->mnuMeny->close();
+    QTest::mouseClick(WindowProbe(*window).pctMeny(), Qt::LeftButton, {}, QPoint(10, 7));
+    QTRY_VERIFY(WindowProbe(*window).mnuMeny()->isVisible());
+    QCOMPARE(WindowProbe(*window).mnuMeny()->pos(), window->mapToGlobal(QPoint(264, 248)));
+    WindowProbe(*window).mnuMeny()->close();
 }
 
 void MainWindowTest::icon_data()
@@ -323,14 +324,14 @@ void MainWindowTest::icon()
         for (int py = 0; py < TileSize; ++py)
             for (int px = 0; px < TileSize; ++px)
                 QVERIFY2((image.pixel(column * TileSize + px, row * TileSize + py) & 0xFFFFFF)
-                             == (TilePixel(tile, px, py) & 0xFFFFFF),
+                             == (tilePixel(tile, px, py) & 0xFFFFFF),
                          qPrintable(QStringLiteral("cell (%1, %2), pixel (%3, %4)").arg(column).arg(row).arg(px).arg(py)));
     }
 }
 
 void MainWindowTest::focusStartsOnTheInputLine()
 {
-    QCOMPARE(QApplication::focusWidget(), window->txtInput);
+    QCOMPARE(QApplication::focusWidget(), WindowProbe(*window).txtInput());
 }
 
 void MainWindowTest::focusReturnsToTheInputLine_data()
@@ -347,12 +348,12 @@ void MainWindowTest::focusReturnsToTheInputLine()
 {
     QFETCH(QString, then);
     QFETCH(QPoint, at);
-    QTest::mouseClick(window->txtOutput->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(QApplication::focusWidget(), window->txtOutput);
+    QTest::mouseClick(WindowProbe(*window).txtOutput()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), WindowProbe(*window).txtOutput());
 
     QTest::mouseClick(control(*window, then), Qt::LeftButton, {}, at);
     closeFurtherWindows();
-    QCOMPARE(QApplication::focusWidget(), window->txtInput);
+    QCOMPARE(QApplication::focusWidget(), WindowProbe(*window).txtInput());
 }
 
 void MainWindowTest::doubleClick_data()
@@ -404,21 +405,21 @@ void MainWindowTest::furtherWindowIsIndependent()
     const QList<MainWindow*> windows = gameWindows();
     QCOMPARE(windows.size(), 2);
     MainWindow* further = windows[0] == window.get() ? windows[1] : windows[0];
-    QVERIFY(further->txtOutput != window->txtOutput);
+    QVERIFY(WindowProbe(*further).txtOutput() != WindowProbe(*window).txtOutput());
     QCOMPARE(further->logText(), StartupLog);
-    QCOMPARE(further->state.playerName, QStringLiteral("Kalle"));
-    QCOMPARE(window->state.playerName, QString());
-    QCOMPARE(int(further->state.board(3, 4)), int(EmptyCell));
+    QCOMPARE(WindowProbe(*further).state().playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QString());
+    QCOMPARE(int(WindowProbe(*further).state().board(3, 4)), int(EmptyCell));
     QCOMPARE(further->size(), QSize(422, 276));
 
     further->PlaceStone(0, 0, false);
-    QCOMPARE(int(window->state.board(0, 0)), int(EmptyCell));
+    QCOMPARE(int(WindowProbe(*window).state().board(0, 0)), int(EmptyCell));
 
     further->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(gameWindows(), QList<MainWindow*>{window.get()});
     QCOMPARE(window->logText(), StartupLog + QStringLiteral("\r\nbara i det första"));
-    QCOMPARE(int(window->state.board(3, 4)), int(OwnStone));
+    QCOMPARE(int(WindowProbe(*window).state().board(3, 4)), int(OwnStone));
 }
 
 void MainWindowTest::appPath_data()
@@ -448,8 +449,8 @@ void MainWindowTest::appPath()
     const bool hadRootSettings = QFile::exists(QStringLiteral("/config.cfg"));
 
     auto other = openWindow(programFolder);
-    other->tmrStart->stop();
-    const QString appPath = other->state.appPath;
+    WindowProbe(*other).tmrStart()->stop();
+    const QString appPath = WindowProbe(*other).state().appPath;
     other.reset();
     if (root && !hadRootSettings)
         QFile::remove(QStringLiteral("/config.cfg"));

@@ -2,6 +2,7 @@
 // looked at from outside through the X tools.
 
 #include "board/tiles.h"
+#include "support/x_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,16 +36,7 @@ public:
 
     QProcess process;
 
-    void stop()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    void stop() { desktop::endProcess(process); }
 };
 
 struct Run {
@@ -90,7 +82,7 @@ QString emptyBoardMismatch(const QImage& image, QPoint origin)
             for (int row = 0; row < TileSize; ++row)
                 for (int column = 0; column < TileSize; ++column) {
                     const QRgb seen = image.pixel(origin + QPoint(x * TileSize + column, y * TileSize + row));
-                    const QRgb wanted = TilePixel(Tile::Empty, column, row);
+                    const QRgb wanted = tilePixel(Tile::Empty, column, row);
                     if ((seen & 0xFFFFFF) != (wanted & 0xFFFFFF))
                         return QStringLiteral("cell (%1, %2), pixel (%3, %4): %5 instead of %6")
                             .arg(x).arg(y).arg(column).arg(row)
@@ -119,26 +111,9 @@ void RealWindowTest::startsOnAnEmptyBoardInAFreshFolder()
                                                           "imagemagick (test.sh does)")
                                                .arg(missing.join(u' '))));
 
-    // An X server on a display number of its own choosing, which it tells on
-    // its standard output.
-    Child xvfb;
-    xvfb.process.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    QVERIFY2(xvfb.process.waitForStarted(5000), "Xvfb does not start");
-    QByteArray displayNumber;
-    const QDeadlineTimer xvfbDeadline(15s);
-    while (!displayNumber.endsWith('\n') && !xvfbDeadline.hasExpired()
-           && xvfb.process.state() == QProcess::Running) {
-        xvfb.process.waitForReadyRead(100);
-        displayNumber += xvfb.process.readAllStandardOutput();
-    }
-    QVERIFY2(displayNumber.endsWith('\n'),
-             qPrintable(QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(xvfb.process.readAllStandardError())));
-    const QString display = QStringLiteral(":") + QString::fromLatin1(displayNumber.trimmed());
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
+    const desktop::XServer xserver;
+    QVERIFY2(xserver.isUp(), "Xvfb did not start");
+    const QProcessEnvironment environment = xserver.environment();
 
     // The program alone in a fresh folder: no settings file, no intro file.
     QTemporaryDir folder;

@@ -5,6 +5,9 @@
 #include "about/contact.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr quint16 FirstPort = 23200;
 
 QPoint centredPosition(const QWidget& window)
 {
@@ -51,17 +52,15 @@ private:
     // A game window of the given role; it deletes itself when closed.
     QPointer<MainWindow> makeWindow(MainWindow::Role role = MainWindow::Role::Startup, MainWindow* first = nullptr)
     {
-        WindowOptions options;
-        options.port = quint16(FirstPort + nextPort++);
-        options.programFolder = folder.path();
+        WindowOptions options = testWindowOptions(folder.path(), ports.next());
         auto* window = new MainWindow(options, role, first);
-        window->tmrStart->stop();
+        WindowProbe(*window).tmrStart()->stop();
         window->show();
         return window;
     }
     AboutWindow* openAbout(MainWindow& from)
     {
-        from.mnuAbout->trigger();
+        WindowProbe(from).mnuAbout()->trigger();
         AboutWindow* about = AboutWindow::openWindow();
         if (about)
             QTest::qWait(0);   // its centring after show
@@ -69,7 +68,7 @@ private:
     }
 
     QTemporaryDir folder;
-    int nextPort = 0;
+    PortBlock ports{23200, 23299};
 };
 
 void AboutTests::cleanup()
@@ -152,8 +151,7 @@ void AboutTests::labels()
     QFETCH(int, pixelSize);
     QFETCH(QString, text);
 
-    QPointer<MainWindow> main = makeWindow();
-    AboutWindow* about = openAbout(*main);
+    AboutWindow* about = openAbout(*makeWindow());
     QVERIFY(about);
     const auto* label = about->findChild<QLabel*>(name);
     QVERIFY(label);
@@ -176,17 +174,17 @@ void AboutTests::disablesTheFirstWindowWhileOpen()
     // The disabled window still shows what arrives, but takes no stone and no typing.
     main->AppendLog(QStringLiteral("hej"));
     QVERIFY(main->logText().endsWith(QStringLiteral("\r\nhej")));
-    main->state.myTurn = true;
-    QTest::mouseClick(main->pctBild, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(int(main->state.board(2, 2)), int(EmptyCell));
-    QTest::keyClicks(main->txtInput, QStringLiteral("abc"));
-    QCOMPARE(main->txtInput->text(), QString());
+    WindowProbe(*main).stateForSetUp().myTurn = true;
+    QTest::mouseClick(WindowProbe(*main).pctBild(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(int(WindowProbe(*main).state().board(2, 2)), int(EmptyCell));
+    QTest::keyClicks(WindowProbe(*main).txtInput(), QStringLiteral("abc"));
+    QCOMPARE(WindowProbe(*main).txtInput()->text(), QString());
 
     about->close();
     QTRY_VERIFY(!about);
     QVERIFY(main->isEnabled());
-    QTest::mouseClick(main->pctBild, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(int(main->state.board(2, 2)), int(OwnStone));
+    QTest::mouseClick(WindowProbe(*main).pctBild(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(int(WindowProbe(*main).state().board(2, 2)), int(OwnStone));
 }
 
 void AboutTests::secondWindowDisablesTheFirst()
@@ -260,8 +258,7 @@ void AboutTests::entries()
     QFETCH(QString, url);
     QFETCH(QString, clipboard);
 
-    QPointer<MainWindow> main = makeWindow();
-    AboutWindow* about = openAbout(*main);
+    AboutWindow* about = openAbout(*makeWindow());
     QVERIFY(about);
     QStringList opened;
     about->openUrl = [&](const QUrl& target) { opened << target.toString(); };

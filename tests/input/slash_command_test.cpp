@@ -66,7 +66,7 @@ void SlashCommandTest::typedLine()
     QFETCH(int, kind);
     QFETCH(QString, argument);
 
-    const TypedLine typed = ClassifyLine(line);
+    const TypedLine typed = classifyLine(line);
     if (!isCommand) {
         QCOMPARE(typed.kind, LineKind::Chat);
         QCOMPARE(typed.text, chatText);
@@ -74,7 +74,7 @@ void SlashCommandTest::typedLine()
     }
     QCOMPARE(typed.kind, LineKind::Command);
     QCOMPARE(typed.text, line);
-    const SlashCommand command = ParseSlashCommand(typed.text);
+    const SlashCommand command = parseSlashCommand(typed.text);
     QCOMPARE(int(command.kind), kind);
     if (command.kind == CommandKind::Name)
         QCOMPARE(command.argument, argument);

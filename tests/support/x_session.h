@@ -5,9 +5,11 @@
 // process itself dies, so that a failing or crashing test leaves nothing
 // behind.
 
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,19 @@ namespace desktop {
 inline void dieWithParent(QProcess& process)
 {
     process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Asks the process to end, so that an X server removes its socket file; kills
+// it when it does not.
+inline void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 // Runs a command to its end; the output is kept for the failure message.
@@ -50,31 +65,33 @@ inline CommandResult runCommand(const QString& program, const QStringList& argum
     return result;
 }
 
-// Xvfb on a free display, chosen by the server itself (-displayfd).
+// Xvfb on a free display, chosen by the server itself (-displayfd), that
+// only our own programs can use.
+//
+// -displayfd skips a number only when the server cannot bind its sockets in
+// this network namespace; it takes no lock file. A server in another network
+// namespace (whose abstract socket is invisible here) can therefore hold the
+// same number, and either server unlinks the other's /tmp/.X11-unix socket
+// when it starts or ends. Our programs still reach ours by its abstract socket,
+// but nothing tells a foreign server from ours by the number alone: the server
+// here demands a cookie of its own, and counts as up only once it has let a
+// program with the cookie in and kept one without it out. It does not reset
+// when its last program leaves, so each tool finds it as the one before left it.
 class XServer {
 public:
     XServer()
     {
-        dieWithParent(server);
-        server.setProcessChannelMode(QProcess::SeparateChannels);
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                              QStringLiteral("-screen"), QStringLiteral("0"),
-                                              QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                              QStringLiteral("tcp")});
-        QByteArray line;
-        while (!line.contains('\n') && server.state() != QProcess::NotRunning && server.waitForReadyRead(10000))
-            line += server.readAllStandardOutput();
-        bool ok = false;
-        const int number = line.trimmed().toInt(&ok);
-        if (ok)
-            displayName = QStringLiteral(":%1").arg(number);
+        if (!writeCookie())
+            return;
+        for (int attempt = 0; attempt < 3 && displayName.isEmpty(); ++attempt) {
+            const QString display = start();
+            if (!display.isEmpty() && isOurs(display))
+                displayName = display;
+            else
+                stop();
+        }
     }
-    ~XServer()
-    {
-        server.kill();
-        server.waitForFinished(5000);
-    }
+    ~XServer() { stop(); }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
@@ -87,6 +104,8 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), displayName);
+        environment.insert(QStringLiteral("XAUTHORITY"), cookiePath());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder.path());
         environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
@@ -134,6 +153,54 @@ public:
     }
 
 private:
+    QString cookiePath() const { return runtimeFolder.filePath(QStringLiteral("Xauthority")); }
+
+    // One MIT-MAGIC-COOKIE-1 for any address and display (FamilyWild).
+    bool writeCookie() const
+    {
+        QByteArray cookie(16, '\0');
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(cookie.data()), 4);
+        const QByteArray name("MIT-MAGIC-COOKIE-1");
+        QByteArray entry("\xff\xff\0\0\0\0", 6);
+        entry += char(0) + QByteArray(1, char(name.size())) + name;
+        entry += char(0) + QByteArray(1, char(cookie.size())) + cookie;
+        QFile file(cookiePath());
+        return runtimeFolder.isValid() && file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size();
+    }
+
+    QString start()
+    {
+        dieWithParent(server);
+        server.setProcessChannelMode(QProcess::SeparateChannels);
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookiePath(),
+                      QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray line;
+        while (!line.contains('\n') && server.state() != QProcess::NotRunning && server.waitForReadyRead(10000))
+            line += server.readAllStandardOutput();
+        bool ok = false;
+        const int number = line.trimmed().toInt(&ok);
+        return ok ? QStringLiteral(":%1").arg(number) : QString();
+    }
+
+    // The server on `display` lets a program with our cookie in and keeps one
+    // without it out: it is this one, and it accepts connections.
+    bool isOurs(const QString& display) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("XAUTHORITY"), cookiePath());
+        const CommandResult with = runCommand(QStringLiteral("xdpyinfo"), {}, environment, {}, 10000);
+        environment.insert(QStringLiteral("XAUTHORITY"), QProcess::nullDevice());
+        const CommandResult without = runCommand(QStringLiteral("xdpyinfo"), {}, environment, {}, 10000);
+        return with.finished && with.exitCode == 0 && without.finished && without.exitCode != 0
+            && server.state() == QProcess::Running;
+    }
+
+    void stop() { endProcess(server); }
+
     QProcess server;
     QString displayName;
     QTemporaryDir runtimeFolder;

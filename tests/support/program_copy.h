@@ -3,7 +3,7 @@
 // A copy of the program in a folder of its own (its config.cfg and start.flm
 // stay there), running on a test's X server, and its main window.
 
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,5 +1,8 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
+#include "support/window_probe.h"
+#include "support/port_block.h"
+#include "support/test_window.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,10 +69,10 @@ private slots:
     void init();
     void cleanup();
 
-    void formatSettings_data();
-    void formatSettings();
-    void parseSettings_data();
-    void parseSettings();
+    void formatting_data();
+    void formatting();
+    void parsing_data();
+    void parsing();
 
     void missingFileIsCreatedEmpty();
     void valuesAreReadAtStartUp();
@@ -85,18 +88,16 @@ private:
     QString settingsPath() const { return folder->filePath(QStringLiteral("config.cfg")); }
 
     std::unique_ptr<QTemporaryDir> folder;
-    quint16 nextPort = 22200;
+    PortBlock ports{22200, 22299};
 };
 
 std::unique_ptr<MainWindow> SettingsTest::openWindow()
 {
-    WindowOptions options;
-    options.port = nextPort++;
-    options.programFolder = folder->path();
+    WindowOptions options = testWindowOptions(folder->path(), ports.next());
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     // These tests look at the folder's files; the intro would add its own.
-    window->tmrStart->stop();
+    WindowProbe(*window).tmrStart()->stop();
     return window;
 }
 
@@ -114,7 +115,7 @@ void SettingsTest::cleanup()
     folder.reset();
 }
 
-void SettingsTest::formatSettings_data()
+void SettingsTest::formatting_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("address");
@@ -131,15 +132,15 @@ void SettingsTest::formatSettings_data()
     QTest::newRow("one ? for a character beyond the basic plane") << "a😀b" << "" << Header + "NAMN a?b\r\nIP \r\n";
 }
 
-void SettingsTest::formatSettings()
+void SettingsTest::formatting()
 {
     QFETCH(QString, name);
     QFETCH(QString, address);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(FormatSettings(name, address), bytes);
+    QCOMPARE(formatSettings(name, address), bytes);
 }
 
-void SettingsTest::parseSettings_data()
+void SettingsTest::parsing_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QVariant>("name");
@@ -180,12 +181,12 @@ void SettingsTest::parseSettings_data()
         << unset;
 }
 
-void SettingsTest::parseSettings()
+void SettingsTest::parsing()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QVariant, name);
     QFETCH(QVariant, address);
-    const SettingsValues values = ParseSettings(bytes);
+    const SettingsValues values = parseSettings(bytes);
     QCOMPARE(values.playerName.has_value(), name.isValid());
     if (name.isValid())
         QCOMPARE(*values.playerName, name.toString());
@@ -199,8 +200,8 @@ void SettingsTest::missingFileIsCreatedEmpty()
     const auto window = openWindow();
     QVERIFY(QFile::exists(settingsPath()));
     QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
-    QCOMPARE(window->state.playerName, QString());
-    QCOMPARE(window->state.peerAddress, QString());
+    QCOMPARE(WindowProbe(*window).state().playerName, QString());
+    QCOMPARE(WindowProbe(*window).state().peerAddress, QString());
 }
 
 void SettingsTest::valuesAreReadAtStartUp()
@@ -208,8 +209,8 @@ void SettingsTest::valuesAreReadAtStartUp()
     const QByteArray bytes = QByteArrayLiteral("namn  Kalle Anka \r\nIP ::1\r\n");
     QVERIFY(writeAll(settingsPath(), bytes));
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, QStringLiteral(" Kalle Anka "));
-    QCOMPARE(window->state.peerAddress, QStringLiteral("::1"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral(" Kalle Anka "));
+    QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("::1"));
     QCOMPARE(readAll(settingsPath()), bytes);
 }
 
@@ -233,15 +234,15 @@ void SettingsTest::roundTrip()
     QFETCH(QString, nameReadBack);
     {
         const auto window = openWindow();
-        window->state.playerName = name;
-        window->state.peerAddress = address;
+        WindowProbe(*window).stateForSetUp().playerName = name;
+        WindowProbe(*window).stateForSetUp().peerAddress = address;
         window->SaveSettings();
-        QCOMPARE(window->state.playerName, name);
+        QCOMPARE(WindowProbe(*window).state().playerName, name);
     }
-    QCOMPARE(readAll(settingsPath()), FormatSettings(name, address));
+    QCOMPARE(readAll(settingsPath()), formatSettings(name, address));
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, nameReadBack);
-    QCOMPARE(window->state.peerAddress, address);
+    QCOMPARE(WindowProbe(*window).state().playerName, nameReadBack);
+    QCOMPARE(WindowProbe(*window).state().peerAddress, address);
 }
 
 void SettingsTest::nameCommandWritesTheFile()
@@ -249,10 +250,10 @@ void SettingsTest::nameCommandWritesTheFile()
     const auto window = openWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClicks(window->txtInput, QStringLiteral("/namn Kalle"));
-    QTest::keyClick(window->txtInput, Qt::Key_Return);
+    QTest::keyClicks(WindowProbe(*window).txtInput(), QStringLiteral("/namn Kalle"));
+    QTest::keyClick(WindowProbe(*window).txtInput(), Qt::Key_Return);
 
-    QCOMPARE(window->state.playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP \r\n"));
 }
 
@@ -266,8 +267,8 @@ void SettingsTest::saveReplacesTheFileWhole()
     const ino_t oldInode = inodeOf(settingsPath());
 
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, QStringLiteral("Olle"));
-    window->state.playerName = QStringLiteral("Kalle");
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Olle"));
+    WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
     window->SaveSettings();
 
     QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP gammal.example.se\r\n"));
@@ -316,13 +317,13 @@ void SettingsTest::unwritable()
     const bool readable = how == Unwritable::ReadOnlyFolderAndFile || how == Unwritable::ReadOnlyFile;
 
     const auto window = openWindow();
-    QCOMPARE(window->state.playerName, readable ? QStringLiteral("Olle") : QString());
+    QCOMPARE(WindowProbe(*window).state().playerName, readable ? QStringLiteral("Olle") : QString());
     QCOMPARE(entriesOf(folder->path()), entries);
 
-    window->state.playerName = QStringLiteral("Kalle");
-    window->state.peerAddress = QStringLiteral("ny.example.se");
+    WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
+    WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("ny.example.se");
     window->SaveSettings();
-    QCOMPARE(window->state.playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(entriesOf(folder->path()), entries);
     if (readable)
         QCOMPARE(readAll(settingsPath()), content);
@@ -331,8 +332,8 @@ void SettingsTest::unwritable()
 
     // A file that cannot be read leaves the values as they were.
     window->LoadSettings();
-    QCOMPARE(window->state.playerName, readable ? QStringLiteral("Olle") : QStringLiteral("Kalle"));
-    QCOMPARE(window->state.peerAddress, readable ? QStringLiteral("gammal") : QStringLiteral("ny.example.se"));
+    QCOMPARE(WindowProbe(*window).state().playerName, readable ? QStringLiteral("Olle") : QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().peerAddress, readable ? QStringLiteral("gammal") : QStringLiteral("ny.example.se"));
     QCOMPARE(window->logText().count(QStringLiteral("\r\n")), 3);
 }
 

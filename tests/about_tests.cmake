@@ -1,0 +1,2 @@
+# about tests: the About window
+plintra_add_test(about_window SOURCES about/about_tests.cpp)

@@ -1,0 +1,2 @@
+# input tests: the typed line
+plintra_add_test(input_slash_command SOURCES input/slash_command_test.cpp)

@@ -1,0 +1,12 @@
+#pragma once
+
+// Bytes as the partner puts them on the wire.
+
+#include <QByteArray>
+
+#include <cstdint>
+
+inline QByteArray moveBytes(std::uint8_t x, std::uint8_t y)
+{
+    return QByteArray("5") + char(x) + char(y);
+}
