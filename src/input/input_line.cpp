@@ -1,3 +1,4 @@
+#include "discovery/discovery.h"
 #include "input/slash_command.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"
@@ -32,6 +33,7 @@ void MainWindow::RunCommand(const QString& text)
             AppendLog(QStringLiteral("Ditt namn är: ") + state.playerName);
         } else {
             state.playerName = command.argument;
+            discovery->Rename(InstanceName(state.playerName));
             SaveSettings();
             AppendLog(QStringLiteral("Ditt namn är nu ") + state.playerName);
         }

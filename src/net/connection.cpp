@@ -1,3 +1,5 @@
+#include "discovery/connect_box.h"
+#include "discovery/discovery.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"
@@ -12,14 +14,19 @@
 void MainWindow::StartListening()
 {
     sckUser->Close();
-    if (!sckUser->Listen(windowOptions.port))
-        setWindowTitle(QStringLiteral("Err ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    if (sckUser->Listen(windowOptions.port)) {
+        discovery->Announce(InstanceName(state.playerName), windowOptions.port);
+        return;
+    }
+    discovery->Withdraw();
+    setWindowTitle(QStringLiteral("Err ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void MainWindow::ConnectToPeer()
 {
     AppendLog(QStringLiteral("Ansluter: ") + state.peerAddress + QStringLiteral("..."));
     sckUser->Close();
+    discovery->Withdraw();
     receiver.Clear();
     sckUser->Connect(state.peerAddress, windowOptions.port);
 }
@@ -34,7 +41,7 @@ void MainWindow::SendMessage(const QString& text)
 
 void MainWindow::mnuConnectClick()
 {
-    auto* dialog = new QInputDialog(this);
+    auto* dialog = new ConnectBox(*discovery, windowOptions.port, this);
     connectDialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Anslut"));
     dialog->setLabelText(QStringLiteral("Skriv in ett IP att ansluta till:"));
@@ -58,6 +65,7 @@ void MainWindow::mnuConnectClick()
 void MainWindow::mnuDisconnectClick()
 {
     sckUser->Close();
+    discovery->Withdraw();
     if (state.connected) {
         state.connected = false;
         PlayAnimation(QStringLiteral("start.flm"));
@@ -68,6 +76,7 @@ void MainWindow::sckUserConnectionRequest()
 {
     state.stopAnimation = true;
     sckUser->Close();
+    discovery->Withdraw();
     sckUser->Accept();
     receiver.Clear();
     state.isHost = true;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class Discovery;
 class GameSocket;
 class LogView;
 class PictureBox;
@@ -72,6 +73,7 @@ public:
     QTimer* tmrBlink = nullptr;
     QTimer* tmrBsenast = nullptr;
     GameSocket* sckUser = nullptr;
+    Discovery* discovery = nullptr;  // the game announced and found on the local network
 
     // Game window
     void AppendLog(const QString& text);
