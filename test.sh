@@ -5,8 +5,10 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 # The real-window tests run under their own Xvfb and look at it with these;
-# the desktop tests check the menu entry and the AppStream file with the last two.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils)
+# the desktop tests check the menu entry and the AppStream file with the last two;
+# the discovery tests start a system bus and an Avahi daemon of their own.
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
+    dbus avahi-daemon avahi-utils)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure_and_build build
