@@ -23,8 +23,9 @@ ConnectBox::ConnectBox(Discovery& discovery, quint16 port, QWidget* parent)
     games->setUniformItemSizes(true);
     games->setFixedHeight(games->fontMetrics().height() * ListRows + 2 * games->frameWidth() + 4);
     games->hide();
-    // QInputDialog lays its label, its field and its buttons out in a column;
-    // the list goes under the field.
+    // QInputDialog lays its label, its field and its buttons out in a column,
+    // made when it is first asked for its size; the list goes under the field.
+    (void)minimumSizeHint();
     if (auto* column = qobject_cast<QBoxLayout*>(layout()))
         column->insertWidget(2, games);
     if (auto* field = findChild<QLineEdit*>())

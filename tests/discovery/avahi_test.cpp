@@ -197,12 +197,16 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     withConnectBox(*guest, [&](ConnectBox& box) {
         QTRY_VERIFY_WITH_TIMEOUT(listed(box).contains(entry), AvahiTimeoutMs);
         QCOMPARE(box.textValue(), QStringLiteral("localhost"));
+        auto* okButton = box.findChild<QPushButton*>();
+        auto* field = box.findChild<QLineEdit*>();
+        QVERIFY(okButton && field);
+        // In the box's column, between the field and the buttons.
+        QTRY_VERIFY(field->geometry().bottom() < box.gamesList()->geometry().top());
+        QVERIFY(box.gamesList()->geometry().bottom() < box.mapFromGlobal(okButton->mapToGlobal(QPoint(0, 0))).y());
         const int row = int(listed(box).indexOf(entry));
         QTest::mouseClick(box.gamesList()->viewport(), Qt::LeftButton, {},
                           box.gamesList()->visualItemRect(box.gamesList()->item(row)).center());
         QCOMPARE(box.textValue(), QStringLiteral("127.0.0.1"));
-        auto* field = box.findChild<QLineEdit*>();
-        QVERIFY(field);
         QTest::keyClick(field, Qt::Key_Return);
     });
     QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*guest).state().connected, 5000);
