@@ -13,9 +13,9 @@ constexpr int ListRows = 5;
 
 } // namespace
 
-ConnectBox::ConnectBox(Discovery& discovery, quint16 port, QWidget* parent)
+ConnectBox::ConnectBox(Discovery& finder, quint16 port, QWidget* parent)
     : QInputDialog(parent)
-    , discovery(discovery)
+    , discovery(&finder)
 {
     setInputMode(QInputDialog::TextInput);
     games = new QListWidget(this);
@@ -35,14 +35,15 @@ ConnectBox::ConnectBox(Discovery& discovery, quint16 port, QWidget* parent)
         Choose();
         accept();
     });
-    connect(&discovery, &Discovery::gamesChanged, this, &ConnectBox::ShowGames);
-    discovery.StartBrowsing(port);
+    connect(&finder, &Discovery::gamesChanged, this, &ConnectBox::ShowGames);
+    finder.StartBrowsing(port);
     ShowGames();
 }
 
 ConnectBox::~ConnectBox()
 {
-    discovery.StopBrowsing();
+    if (discovery)
+        discovery->StopBrowsing();
 }
 
 void ConnectBox::ShowGames()
@@ -50,7 +51,7 @@ void ConnectBox::ShowGames()
     const QString chosen = games->currentItem() ? games->currentItem()->data(AddressRole).toString() : QString();
     const QSignalBlocker quiet(games);
     games->clear();
-    for (const FoundGame& game : discovery.Games()) {
+    for (const FoundGame& game : discovery ? discovery->Games() : QList<FoundGame>()) {
         auto* item = new QListWidgetItem(QStringLiteral("%1 (%2)").arg(game.name, game.host), games);
         item->setData(AddressRole, game.address);
         if (!chosen.isEmpty() && game.address == chosen)

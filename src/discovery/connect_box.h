@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QInputDialog>
+#include <QPointer>
 
 class Discovery;
 class QListWidget;
@@ -11,7 +12,7 @@ class QListWidget;
 class ConnectBox : public QInputDialog {
     Q_OBJECT
 public:
-    ConnectBox(Discovery& discovery, quint16 port, QWidget* parent);
+    ConnectBox(Discovery& finder, quint16 port, QWidget* parent);
     ~ConnectBox() override;
 
     QListWidget* gamesList() const { return games; }
@@ -20,6 +21,6 @@ private:
     void ShowGames();
     void Choose();
 
-    Discovery& discovery;
+    QPointer<Discovery> discovery;
     QListWidget* games = nullptr;
 };

@@ -183,15 +183,16 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     typeLine(*guest, QStringLiteral("/namn Bertil"));
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
 
-    // The host's own box: its own game is not there, the other announcer is.
-    {
-        Publisher other({QStringLiteral("-s"), QStringLiteral("Cesar"), QStringLiteral("_plintra._tcp"),
-                         QString::number(port)});
-        withConnectBox(*host, [&](ConnectBox& box) {
-            QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Cesar (plintra-test.local)")},
-                                      AvahiTimeoutMs);
-        });
-    }
+    // The host's own box: its own game is not there, the other announcer is,
+    // until it goes.
+    withConnectBox(*host, [&](ConnectBox& box) {
+        auto other = std::make_unique<Publisher>(QStringList{QStringLiteral("-s"), QStringLiteral("Cesar"),
+                                                             QStringLiteral("_plintra._tcp"), QString::number(port)});
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Cesar (plintra-test.local)")},
+                                  AvahiTimeoutMs);
+        other.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList(), AvahiTimeoutMs);
+    });
 
     const QString entry = QStringLiteral("Anna (%1.local)").arg(AvahiHostName);
     withConnectBox(*guest, [&](ConnectBox& box) {
