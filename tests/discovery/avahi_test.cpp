@@ -154,8 +154,10 @@ void AvahiTest::listeningWindowIsAnnounced()
     QTRY_VERIFY_WITH_TIMEOUT((*host)->logText().endsWith(QStringLiteral("Ej ansluten.")), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
 
-    host.reset();
+    // Closed as a player closes it; the window deletes itself.
+    (*host)->close();
     QTRY_VERIFY_WITH_TIMEOUT(!announcesOnPort(port), AvahiTimeoutMs);
+    QVERIFY(!host->window);
 }
 
 void AvahiTest::collidingNameTakesAvahisAlternative()
@@ -197,6 +199,11 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     const QString entry = QStringLiteral("Anna (%1.local)").arg(AvahiHostName);
     withConnectBox(*guest, [&](ConnectBox& box) {
         QTRY_VERIFY_WITH_TIMEOUT(listed(box).contains(entry), AvahiTimeoutMs);
+        // The box is still the address box it always was.
+        QCOMPARE(box.windowTitle(), QStringLiteral("Anslut"));
+        QCOMPARE(box.labelText(), QStringLiteral("Skriv in ett IP att ansluta till:"));
+        QCOMPARE(box.okButtonText(), QStringLiteral("OK"));
+        QCOMPARE(box.cancelButtonText(), QStringLiteral("Avbryt"));
         QCOMPARE(box.textValue(), QStringLiteral("localhost"));
         auto* okButton = box.findChild<QPushButton*>();
         auto* field = box.findChild<QLineEdit*>();

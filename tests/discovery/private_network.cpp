@@ -88,6 +88,9 @@ QString EnterPrivateNetwork()
 {
     if (::geteuid() != 0)
         return QStringLiteral("not root: cannot make a network namespace");
+    // The bus of this network is the one at the standard place, never one
+    // the environment names.
+    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
         return failed("unshare");
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
