@@ -48,42 +48,22 @@ int startupComparison(int runs)
     return startup.exitCode();
 }
 
-// avahi-browse, running all along; `seen` tells whether it has printed a
-// resolved entry (or, with `gone`, a removal) on `port` since the last call.
-class Browser {
-public:
-    Browser()
-    {
-        process.start(QStringLiteral("avahi-browse"),
-                      {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("_plintra._tcp")});
-        if (!process.waitForStarted())
-            fail(QStringLiteral("avahi-browse does not start"));
+// Whether avahi-browse, running all along, has a resolved game on `port`
+// (any port: 0) as `wanted` says, within the time.
+bool waitFor(avahitest::Daemons& daemons, quint16 port, bool wanted, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QList<avahitest::BrowsedGame> games = daemons.Games();
+        const bool seen = std::any_of(games.begin(), games.end(), [port](const avahitest::BrowsedGame& game) {
+            return port == 0 || game.port == port;
+        });
+        if (seen == wanted)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    ~Browser()
-    {
-        process.terminate();
-        process.waitForFinished();
-    }
-    bool waitFor(char kind, quint16 port, int timeoutMs)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            while (process.canReadLine()) {
-                const QList<QByteArray> fields = process.readLine().trimmed().split(';');
-                const int portField = kind == '=' ? 8 : -1;
-                if (!fields.isEmpty() && fields[0] == QByteArray(1, kind)
-                    && (portField < 0 || (fields.size() > portField && fields[portField].toUShort() == port)))
-                    return true;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            process.waitForReadyRead(1);
-        }
-        return false;
-    }
-
-private:
-    QProcess process;
-};
+    return false;
+}
 
 double median(std::vector<double> values)
 {
@@ -92,9 +72,8 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void listenToResolved(int rounds)
+void listenToResolved(avahitest::Daemons& daemons, int rounds)
 {
-    Browser browser;
     std::vector<double> milliseconds;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
@@ -105,11 +84,11 @@ void listenToResolved(int rounds)
         clock.start();
         auto* window = new MainWindow(options);  // listens, and announces, as it is made
         window->show();
-        if (!browser.waitFor('=', options.port, ResolveTimeoutMs))
+        if (!waitFor(daemons, options.port, true, ResolveTimeoutMs))
             fail(QStringLiteral("avahi-browse did not resolve the window"));
         milliseconds.push_back(double(clock.nsecsElapsed()) / 1e6);
         delete window;
-        if (!browser.waitFor('-', 0, ResolveTimeoutMs))
+        if (!waitFor(daemons, 0, false, ResolveTimeoutMs))
             fail(QStringLiteral("the announcement did not go with the window"));
     }
     std::printf("From a window starting to listen until avahi-browse has resolved it, %d rounds: "
@@ -158,7 +137,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     if (startupComparison(runs) != 0)
         fail(QStringLiteral("desktop_startup_bench failed"));
-    listenToResolved(rounds);
+    listenToResolved(daemons, rounds);
     busConnectTime("running", 50);
     daemons.StopAvahi();
     daemons.StopBus();

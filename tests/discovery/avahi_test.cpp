@@ -34,18 +34,6 @@ bool hasGame(const QList<BrowsedGame>& games, const QString& name, quint16 port)
     return false;
 }
 
-bool announces(const QString& name, quint16 port)
-{
-    return hasGame(BrowseGames(), name, port);
-}
-
-bool announcesOnPort(quint16 port)
-{
-    for (const BrowsedGame& game : BrowseGames())
-        if (game.port == port)
-            return true;
-    return false;
-}
 
 QStringList listed(const ConnectBox& box)
 {
@@ -103,6 +91,15 @@ private slots:
     void daemonStartedLaterIsUsed();
 
 private:
+    bool announces(const QString& name, quint16 port) { return hasGame(daemons.Games(), name, port); }
+    bool announcesOnPort(quint16 port)
+    {
+        for (const BrowsedGame& game : daemons.Games())
+            if (game.port == port)
+                return true;
+        return false;
+    }
+
     Daemons daemons;
 };
 
@@ -130,6 +127,7 @@ void AvahiTest::listeningWindowIsAnnounced()
     NET_CHECK(host->show());
     const QString machineName = InstanceName(QString());
     QTRY_VERIFY_WITH_TIMEOUT(announces(machineName, port), AvahiTimeoutMs);
+    QVERIFY(hasGame(BrowseGames(), machineName, port));
 
     typeLine(**host, QStringLiteral("/namn Anna"));
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
@@ -165,7 +163,7 @@ void AvahiTest::collidingNameTakesAvahisAlternative()
     const quint16 port = ports.next();
     Publisher other({QStringLiteral("-s"), QStringLiteral("Anna"), QStringLiteral("_plintra._tcp"),
                      QString::number(ports.next())});
-    QTRY_VERIFY_WITH_TIMEOUT(hasGame(BrowseGames(), QStringLiteral("Anna"), port + 1), AvahiTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port + 1), AvahiTimeoutMs);
     Player host(port);
     NET_CHECK(host.show());
     typeLine(*host, QStringLiteral("/namn Anna"));

@@ -163,12 +163,21 @@ bool Daemons::StartAvahi()
     avahi = std::make_unique<QProcess>();
     startChild(*avahi, QStringLiteral("avahi-daemon"),
                {QStringLiteral("--no-drop-root"), QStringLiteral("--no-rlimits"), QStringLiteral("-f"), configPath});
-    return waitFor([this] { return AvahiRunning(); });
+    if (!waitFor([this] { return AvahiRunning(); }))
+        return false;
+    browser = std::make_unique<LiveBrowser>();
+    return true;
 }
 
 void Daemons::StopAvahi()
 {
+    browser.reset();
     stop(avahi);
+}
+
+QList<BrowsedGame> Daemons::Games()
+{
+    return browser ? browser->Games() : QList<BrowsedGame>();
 }
 
 // avahi-browse -p writes a byte that is not a plain character as \DDD in decimal.
@@ -188,6 +197,41 @@ static QString unescape(const QString& field)
         }
     }
     return QString::fromUtf8(bytes);
+}
+
+LiveBrowser::LiveBrowser()
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("avahi-browse"),
+                  {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("_plintra._tcp")});
+    process.waitForStarted();
+}
+
+LiveBrowser::~LiveBrowser()
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
+QList<BrowsedGame> LiveBrowser::Games()
+{
+    while (process.canReadLine()) {
+        const QStringList fields = QString::fromUtf8(process.readLine()).trimmed().split(u';');
+        if (fields.size() < 4)
+            continue;
+        const QString key = fields.mid(1, 3).join(u';');
+        if (fields[0] == QStringLiteral("=") && fields.size() >= 10)
+            games[key] = {unescape(fields[3]), fields[6], fields[7], fields[8].toUShort()};
+        else if (fields[0] == QStringLiteral("-"))
+            games.erase(key);
+    }
+    QList<BrowsedGame> now;
+    for (const auto& [key, game] : games)
+        now.append(game);
+    return now;
 }
 
 QList<BrowsedGame> BrowseGames()

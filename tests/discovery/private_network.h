@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 namespace avahitest {
@@ -28,6 +29,22 @@ struct BrowsedGame {
     quint16 port = 0;
 };
 
+// avahi-browse -rp, running all along: what it has resolved and not yet
+// seen go. Follows the network as it changes, without the second that a
+// fresh avahi-browse -t takes to say it has seen all.
+class LiveBrowser {
+public:
+    LiveBrowser();
+    ~LiveBrowser();
+    // The games resolved now, after what avahi-browse has printed so far is
+    // read; the event loop reads its output.
+    QList<BrowsedGame> Games();
+
+private:
+    QProcess process;
+    std::map<QString, BrowsedGame> games;  // by interface, protocol and name
+};
+
 class Daemons {
 public:
     ~Daemons();
@@ -37,10 +54,13 @@ public:
     void StopAvahi();
     void StopBus();
     bool AvahiRunning() const;
+    // The games a LiveBrowser sees while Avahi runs; none otherwise.
+    QList<BrowsedGame> Games();
 
 private:
     std::unique_ptr<QProcess> bus;
     std::unique_ptr<QProcess> avahi;
+    std::unique_ptr<LiveBrowser> browser;
 };
 
 // The _plintra._tcp games Avahi knows now (avahi-browse -rpt), while the
