@@ -1,5 +1,6 @@
 // MainWindow's input line: txtInputEnter, RunCommand.
 
+#include "discovery/discovery.h"
 #include "input/slash_command.h"
 #include "net/message_codec.h"
 #include "window/main_window.h"
@@ -34,6 +35,7 @@ void MainWindow::RunCommand(const QString& text)
             AppendLog(QStringLiteral("Ditt namn är: ") + state.playerName);
         } else {
             state.playerName = command.argument;
+            discovery->rename(instanceName(state.playerName));
             SaveSettings();
             AppendLog(QStringLiteral("Ditt namn är nu ") + state.playerName);
         }

@@ -1,5 +1,7 @@
 // MainWindow's connection: StartListening, ConnectToPeer, SendMessage, receiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
 
+#include "discovery/connect_box.h"
+#include "discovery/discovery.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"
@@ -14,14 +16,19 @@
 void MainWindow::StartListening()
 {
     sckUser->Close();
-    if (!sckUser->Listen(windowOptions.port))
-        setWindowTitle(QStringLiteral("Err ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    if (sckUser->Listen(windowOptions.port)) {
+        discovery->announce(instanceName(state.playerName), windowOptions.port);
+        return;
+    }
+    discovery->withdraw();
+    setWindowTitle(QStringLiteral("Err ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void MainWindow::ConnectToPeer()
 {
     AppendLog(QStringLiteral("Ansluter: ") + state.peerAddress + QStringLiteral("..."));
     sckUser->Close();
+    discovery->withdraw();
     receiver.clear();
     sckUser->Connect(state.peerAddress, windowOptions.port);
 }
@@ -36,7 +43,7 @@ void MainWindow::SendMessage(const QString& text)
 
 void MainWindow::mnuConnectClick()
 {
-    auto* dialog = new QInputDialog(this);
+    auto* dialog = new ConnectBox(*discovery, windowOptions.port, this);
     connectDialog = dialog;
     dialog->setWindowTitle(QStringLiteral("Anslut"));
     dialog->setLabelText(QStringLiteral("Skriv in ett IP att ansluta till:"));
@@ -60,6 +67,7 @@ void MainWindow::mnuConnectClick()
 void MainWindow::mnuDisconnectClick()
 {
     sckUser->Close();
+    discovery->withdraw();
     if (state.connected) {
         state.connected = false;
         PlayAnimation(QStringLiteral("start.flm"));
@@ -70,6 +78,7 @@ void MainWindow::sckUserConnectionRequest()
 {
     state.stopAnimation = true;
     sckUser->Close();
+    discovery->withdraw();
     sckUser->Accept();
     receiver.clear();
     state.isHost = true;

@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include "discovery/discovery.h"
 #include "net/game_socket.h"
 #include "version.h"
 #include "window/centring.h"
@@ -125,6 +126,7 @@ void MainWindow::createControls()
     connect(sckUser, &GameSocket::dataArrival, this, &MainWindow::sckUserDataArrival);
     connect(sckUser, &GameSocket::closed, this, &MainWindow::sckUserClose);
     connect(sckUser, &GameSocket::error, this, &MainWindow::sckUserError);
+    discovery = new Discovery(this);
 }
 
 void MainWindow::Load()

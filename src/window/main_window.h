@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+class Discovery;
 class GameSocket;
 class LogView;
 class PictureBox;
@@ -112,6 +113,7 @@ private:
     QTimer* tmrBlink = nullptr;
     QTimer* tmrBsenast = nullptr;
     GameSocket* sckUser = nullptr;
+    Discovery* discovery = nullptr;  // the game announced and found on the local network
 
     void createControls();
     void Load();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QInputDialog>
+#include <QPointer>
+
+class Discovery;
+class QListWidget;
+
+// The connect box: the input box for an address, with the games found on
+// the local network listed under it while it is open. Choosing one puts its
+// address into the input field. The list is hidden while it is empty.
+class ConnectBox : public QInputDialog {
+    Q_OBJECT
+public:
+    ConnectBox(Discovery& finder, quint16 port, QWidget* parent);
+    ~ConnectBox() override;
+
+    QListWidget* gamesList() const { return games; }
+
+private:
+    void showGames();
+    void choose();
+
+    QPointer<Discovery> discovery;
+    QListWidget* games = nullptr;
+};

@@ -1,0 +1,40 @@
+#include "discovery/discovery.h"
+
+#include <QSysInfo>
+
+namespace {
+
+// DNS labels hold 63 bytes; Avahi refuses longer instance names.
+constexpr qsizetype MaxInstanceNameBytes = 63;
+constexpr char32_t ReplacementCharacter = 0xfffd;
+
+} // namespace
+
+QString instanceName(const QString& playerName)
+{
+    const QString wanted = playerName.isEmpty() ? QSysInfo::machineHostName() : playerName;
+    QString name;
+    qsizetype bytes = 0;
+    for (const char32_t character : wanted.toUcs4()) {
+        const QString one = QString::fromUcs4(&character, 1);
+        bytes += one.toUtf8().size();
+        if (bytes > MaxInstanceNameBytes)
+            break;
+        name += one;
+    }
+    return name.isEmpty() ? QStringLiteral("Plintra") : name;
+}
+
+QString plainNetworkText(const QString& text, qsizetype maxLength)
+{
+    QString plain;
+    qsizetype length = 0;
+    for (char32_t character : text.toUcs4()) {
+        if (length++ == maxLength)
+            break;
+        if (!QChar::isPrint(character))
+            character = ReplacementCharacter;
+        plain += QString::fromUcs4(&character, 1);
+    }
+    return plain;
+}

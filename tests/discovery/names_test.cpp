@@ -1,0 +1,61 @@
+// The name a window announces itself under, and how text from the network
+// is made fit to show.
+
+#include "discovery/discovery.h"
+
+#include <QSysInfo>
+#include <QTest>
+
+class NamesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void announcedName_data();
+    void announcedName();
+    void shownPlain_data();
+    void shownPlain();
+};
+
+void NamesTest::announcedName_data()
+{
+    QTest::addColumn<QString>("playerName");
+    QTest::addColumn<QString>("announced");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("the player's name") << QStringLiteral("Anna") << QStringLiteral("Anna");
+    QTest::newRow("no name yet: the machine's") << QString() << QSysInfo::machineHostName().left(63);
+    // A DNS label holds 63 bytes of UTF-8; a character is never cut in two.
+    QTest::newRow("63 bytes kept") << QString(63, u'a') << QString(63, u'a');
+    QTest::newRow("64 bytes cut") << QString(64, u'a') << QString(63, u'a');
+    QTest::newRow("two-byte letters") << QString(40, u'å') << QString(31, u'å');
+    QTest::newRow("emoji not split") << QString(62, u'a') + emoji << QString(62, u'a');
+    QTest::newRow("emoji that fits") << QString(59, u'a') + emoji << QString(59, u'a') + emoji;
+}
+
+void NamesTest::announcedName()
+{
+    QFETCH(QString, playerName);
+    QFETCH(QString, announced);
+    QCOMPARE(instanceName(playerName), announced);
+}
+
+void NamesTest::shownPlain_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("plain") << QStringLiteral("Anna på nätet") << QStringLiteral("Anna på nätet");
+    QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
+    QTest::newRow("line break and escape") << QStringLiteral("a\nb\x1b") << QStringLiteral("a\ufffdb\ufffd");
+    QTest::newRow("direction override") << QStringLiteral("a\u202eb") << QStringLiteral("a\ufffdb");
+    QTest::newRow("cut to the bound") << QString(80, u'x') << QString(63, u'x');
+    QTest::newRow("emoji counts once") << QString(62, u'x') + emoji + u'y' << QString(62, u'x') + emoji;
+}
+
+void NamesTest::shownPlain()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(plainNetworkText(text, 63), shown);
+}
+
+QTEST_APPLESS_MAIN(NamesTest)
+#include "names_test.moc"
