@@ -11,3 +11,8 @@ plintra_add_test(window_real_window SOURCES window/real_window_test.cpp)
 target_compile_definitions(window_real_window PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(window_real_window plintra)
 set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)
+
+# Where the settings are kept when the program's folder or its config.cfg
+# takes no save. A FIFO that was waited on would hang it until the time-out.
+plintra_add_test(window_settings_places SOURCES window/settings_places_test.cpp AS_ORDINARY_USER)
+set_tests_properties(window_settings_places PROPERTIES TIMEOUT 60)

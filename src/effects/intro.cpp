@@ -1,9 +1,9 @@
 #include "effects/animation_file.h"
+#include "files/regular_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 #include "window/picture_box.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include <thread>
@@ -27,11 +27,11 @@ void waitUntil(SteadyClock::time_point deadline, FrameWait wait)
 
 QByteArray readOrCreate(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
-        return {};
     // Nothing past the header and frames 0 to 254 is ever used.
-    return file.read(1 + qint64(AnimationFrameSlots - 1) * CellCount);
+    if (const auto bytes = ReadRegularFile(path, 1 + qint64(AnimationFrameSlots - 1) * CellCount))
+        return *bytes;
+    CreateEmptyFile(path);
+    return {};
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 
-void MainWindow::LoadSettings()
+namespace {
+
+void applyValues(const std::optional<QByteArray>& bytes, GameState& state)
 {
-    const std::optional<QByteArray> bytes = ReadSettingsFile(state.appPath + QLatin1String(SettingsFileName));
     if (!bytes)
         return;
     const SettingsValues values = ParseSettings(*bytes);
@@ -13,8 +14,20 @@ void MainWindow::LoadSettings()
         state.peerAddress = *values.peerAddress;
 }
 
+} // namespace
+
+void MainWindow::LoadSettings()
+{
+    const SettingsFiles files = FindSettingsFiles(state.appPath);
+    // A config.cfg beside the program that takes no save (a link, a copy in a
+    // folder of the system) still gives its values until the user's own file
+    // holds them.
+    if (files.active != files.besideProgram)
+        applyValues(ReadSettingsFile(files.besideProgram, CreateMissing::No), state);
+    applyValues(ReadSettingsFile(files.active, CreateMissing::Yes), state);
+}
+
 void MainWindow::SaveSettings()
 {
-    WriteSettingsFile(state.appPath + QLatin1String(SettingsFileName),
-                      FormatSettings(state.playerName, state.peerAddress));
+    WriteSettingsFile(FindSettingsFiles(state.appPath).active, FormatSettings(state.playerName, state.peerAddress));
 }
