@@ -23,3 +23,9 @@ if(TARGET intro_file)
     add_dependencies(desktop_installed_copy intro_file)
 endif()
 set_tests_properties(desktop_installed_copy PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
+
+# --version and --help answer in one line each, without a display.
+add_test(NAME desktop_version_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--version
+    "-DEXPECTED=^plintra ${PROJECT_VERSION}\n$" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
+add_test(NAME desktop_help_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--help
+    "-DEXPECTED=^Usage: plintra.*--version" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
