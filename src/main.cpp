@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("plintra"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("se.plintra.Plintra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("se.plintra.plintra"));
     auto* window = new MainWindow();
     window->show();
     return QApplication::exec();

@@ -23,14 +23,14 @@ using desktop::XServer;
 
 namespace {
 
-const QString AppId = QStringLiteral("se.plintra.Plintra");
-const QString DesktopEntry = QStringLiteral("share/applications/se.plintra.Plintra.desktop");
+const QString AppId = QStringLiteral("se.plintra.plintra");
+const QString DesktopEntry = QStringLiteral("share/applications/se.plintra.plintra.desktop");
 const QString IconSizes[] = {QStringLiteral("16"), QStringLiteral("32"), QStringLiteral("48"),
                              QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("256")};
 
 QString iconPath(const QString& size)
 {
-    return QStringLiteral("share/icons/hicolor/%1x%1/apps/plintra.png").arg(size);
+    return QStringLiteral("share/icons/hicolor/%1x%1/apps/se.plintra.plintra.png").arg(size);
 }
 
 QString describe(const CommandResult& result)
@@ -230,7 +230,7 @@ void InstalledCopyTest::folderHoldsWhatItMust_data()
     QTest::newRow("the menu script") << QStringLiteral("install-desktop-entry.sh") << true;
     QTest::newRow("the menu entry") << DesktopEntry << false;
     QTest::newRow("the AppStream description")
-        << QStringLiteral("share/metainfo/se.plintra.Plintra.metainfo.xml") << false;
+        << QStringLiteral("share/metainfo/se.plintra.plintra.metainfo.xml") << false;
     for (const QString& size : IconSizes)
         QTest::addRow("icon %s", qPrintable(size)) << iconPath(size) << false;
 }
