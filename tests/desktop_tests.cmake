@@ -29,3 +29,25 @@ add_test(NAME desktop_version_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET
     "-DEXPECTED=^plintra ${PROJECT_VERSION}\n$" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
 add_test(NAME desktop_help_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--help
     "-DEXPECTED=^Usage: plintra.*--version" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
+
+# Packs the Debian package from the installed build, checks it with lintian
+# and dpkg-deb, and runs the unpacked program as an ordinary user. The
+# install script installs only the system-wide component, as cpack -G DEB does.
+set(PLINTRA_SYSTEM_INSTALL_SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_system_component.cmake)
+file(CONFIGURE OUTPUT ${PLINTRA_SYSTEM_INSTALL_SCRIPT} CONTENT [[
+set(CMAKE_INSTALL_COMPONENT @PLINTRA_SYSTEM@)
+set(CMAKE_INSTALL_PREFIX /usr)
+set(CMAKE_INSTALL_DO_STRIP 1)
+include("@CMAKE_BINARY_DIR@/cmake_install.cmake")
+]] @ONLY)
+plintra_add_test(desktop_debian_package SOURCES desktop/debian_package_test.cpp desktop/x_session.h)
+target_compile_definitions(desktop_debian_package PRIVATE
+    PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    PLINTRA_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+    PLINTRA_SYSTEM_INSTALL_SCRIPT="${PLINTRA_SYSTEM_INSTALL_SCRIPT}"
+    PLINTRA_VERSION="${PROJECT_VERSION}")
+add_dependencies(desktop_debian_package plintra desktop_icons package_documents)
+if(TARGET intro_file)
+    add_dependencies(desktop_debian_package intro_file)
+endif()
+set_tests_properties(desktop_debian_package PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 400)
