@@ -5,8 +5,10 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 # The real-window tests run under their own Xvfb and look at it with these;
-# the desktop tests check the menu entry and the AppStream file with the last two.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils)
+# the desktop tests check the menu entry and the AppStream file with
+# appstream and desktop-file-utils, and make and check the Debian package with
+# the last three (cpack finds the libraries' packages with dpkg-shlibdeps and file).
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils dpkg-dev file lintian)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure_and_build build

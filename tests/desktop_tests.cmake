@@ -51,3 +51,9 @@ if(TARGET intro_file)
     add_dependencies(desktop_debian_package intro_file)
 endif()
 set_tests_properties(desktop_debian_package PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 400)
+
+# The AppStream description's screenshot against the window and its tiles.
+plintra_add_test(desktop_screenshot SOURCES desktop/screenshot_test.cpp)
+target_compile_definitions(desktop_screenshot PRIVATE
+    PLINTRA_SCREENSHOT="${CMAKE_SOURCE_DIR}/packaging/screenshot.png"
+    PLINTRA_METAINFO="${PLINTRA_METAINFO_FILE}")
