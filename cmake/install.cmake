@@ -115,8 +115,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
-# Qt's own texts in Swedish, in the dialogs' standard buttons.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# Recommended, not needed to play: qt6-translations-l10n gives Qt's own texts
+# (the dialogs' standard buttons) in Swedish, and fonts-freefont-ttf the
+# symbols that a partner's control characters are shown as in the log, which
+# without it are boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-freefont-ttf")
 # The DEB generator reads these from the per-generator file below.
 set(PLINTRA_SYSTEM_COMPONENT ${PLINTRA_SYSTEM})
 configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack_generators.cmake.in ${CMAKE_BINARY_DIR}/CPackGenerators.cmake @ONLY)

@@ -1,5 +1,5 @@
 #include "effects/animation_file.h"
-#include "files/regular_file.h"
+#include "settings/regular_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 #include "window/picture_box.h"

@@ -3,7 +3,7 @@
 #include "text/windows1252.h"
 #include "version.h"
 
-#include "files/regular_file.h"
+#include "settings/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,9 +3,9 @@
 // the game from a folder that user cannot write to. The settings then live in
 // $HOME/.config/plintra, while a copy of the same folder owned by the player
 // keeps them beside itself.
-#include "settings/settings_file.h"
 #include "x_session.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +113,7 @@ private slots:
 private:
     QByteArray debContents(const QStringList& arguments);
     bool typeKeys(const XServer& server, const QString& window, const QString& text);
+    QString openConnectBox(const XServer& server, const QString& window);
 
     QTemporaryDir scratch;
     QString package;
@@ -181,6 +182,9 @@ void DebianPackageTest::control()
     // The fonts by name, the libraries as dpkg-shlibdeps found them.
     for (const char* dependency : {"fonts-dejavu-core", "libqt6widgets6", "libqt6network6", "libc6"})
         QVERIFY2(depends.contains(dependency), depends.constData());
+    const QByteArray recommends = fileValueOf(fields, "Recommends");
+    for (const char* recommended : {"qt6-translations-l10n", "fonts-freefont-ttf"})
+        QVERIFY2(recommends.contains(recommended), recommends.constData());
     QVERIFY(!fileValueOf(fields, "Description").isEmpty());
 }
 
@@ -243,6 +247,33 @@ void DebianPackageTest::compressedAsDebianWants()
     QCOMPARE(quint8(bytes[8]), quint8(2));
 }
 
+// Opens Meny -> Anslut. A click that comes before the window takes input
+// on a busy machine opens no menu, so the click is repeated until the menu shows.
+QString DebianPackageTest::openConnectBox(const XServer& server, const QString& window)
+{
+    const auto visibleWindows = [&] {
+        return server.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                       QStringLiteral("--class"), QStringLiteral("plintra")})
+            .output.count('\n');
+    };
+    const qsizetype before = visibleWindows();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        server.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                               QStringLiteral("279"), QStringLiteral("254"), QStringLiteral("click"),
+                                               QStringLiteral("1")});
+        QDeadlineTimer menuShown(3000);
+        while (visibleWindows() <= before && !menuShown.hasExpired())
+            QThread::msleep(50);
+        if (visibleWindows() <= before)
+            continue;
+        server.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("a")});
+        const QString box = server.waitForWindow(QStringLiteral("^Anslut$"), 5000);
+        if (!box.isEmpty())
+            return box;
+    }
+    return {};
+}
+
 bool DebianPackageTest::typeKeys(const XServer& server, const QString& window, const QString& text)
 {
     const CommandResult focused = server.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"),
@@ -294,7 +325,9 @@ void DebianPackageTest::settingsSurviveARestart()
     // Held by another program, the game's port gives the "Err " caption; the
     // settings do not care.
     const QString caption = QStringLiteral("^(Plintra|Err .*)$");
-    const QByteArray named = FormatSettings(QStringLiteral("Kalle"), QString());
+    // The file's exact bytes: Windows-1252, CR LF.
+    const QByteArray header = QByteArrayLiteral("CONFIG FIL F\xD6R PLINTRA v." PLINTRA_VERSION "\r\n");
+    const QByteArray named = header + "NAMN Kalle\r\nIP \r\n";
     {
         Player copy(server, program, home);
         const QString window = server.waitForWindow(caption);
@@ -312,23 +345,14 @@ void DebianPackageTest::settingsSurviveARestart()
         QThread::msleep(500);
         QCOMPARE(readAll(settings), named);
         // The connect box saves both values: the name is still the one read back.
-        const CommandResult clicked = server.run(
-            QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                        QStringLiteral("279"), QStringLiteral("254"), QStringLiteral("click"),
-                                        QStringLiteral("1")});
-        QCOMPARE(clicked.exitCode, 0);
-        QThread::msleep(300);
-        QCOMPARE(server.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("a")}).exitCode, 0);
-        const QString box = server.waitForWindow(QStringLiteral("^Anslut$"));
+        const QString box = openConnectBox(server, window);
         QVERIFY2(!box.isEmpty(), qPrintable(server.windowTree()));
         QCOMPARE(server.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box})
                      .exitCode,
                  0);
         QCOMPARE(server.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")}).exitCode, 0);
         QVERIFY(typeKeys(server, box, QStringLiteral("plintra.invalid")));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(settings), FormatSettings(QStringLiteral("Kalle"),
-                                                                    QStringLiteral("plintra.invalid")),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(settings), header + "NAMN Kalle\r\nIP plintra.invalid\r\n", 10000);
     }
     if (portable)
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/plintra")));

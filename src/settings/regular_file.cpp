@@ -1,4 +1,4 @@
-#include "files/regular_file.h"
+#include "settings/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
