@@ -23,7 +23,7 @@ build_in() {
     say "Building $commit in $top"
     # Only what the packages hold: no tests, no benchmarks.
     cmake -S "$top/source" -B "$top/build" -DBUILD_TESTING=OFF -DPLINTRA_BENCHMARKS=OFF >/dev/null
-    cmake --build "$top/build" -j "$(jobs_count)" >/dev/null
+    cmake --build "$top/build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(jobs_count)}" >/dev/null
     (cd "$top/build" && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null)
 }
 
