@@ -5,7 +5,7 @@
 
 add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${PLINTRA_DESKTOP_FILE})
 set_tests_properties(desktop_entry_valid PROPERTIES FAIL_REGULAR_EXPRESSION "(error|warning):")
-add_test(NAME desktop_metainfo_valid COMMAND appstreamcli validate --no-net ${PLINTRA_METAINFO_FILE})
+add_test(NAME desktop_metainfo_valid COMMAND appstreamcli validate --pedantic --no-net ${PLINTRA_METAINFO_FILE})
 
 plintra_add_test(desktop_look SOURCES desktop/desktop_look_test.cpp)
 target_compile_definitions(desktop_look PRIVATE PLINTRA_ICON_DIR="${PLINTRA_DESKTOP_DIR}/icons/hicolor")

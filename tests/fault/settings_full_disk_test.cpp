@@ -53,10 +53,10 @@ private slots:
         if (run.exitCode() >= 90)
             QSKIP(qPrintable(QStringLiteral("no small file system here: ") + QString::fromLocal8Bit(output)));
 
-        QCOMPARE(run.exitCode(), 1);  // the save says it failed
         QFile file(kept);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
+        QCOMPARE(run.exitCode(), 1);  // the save says it failed
     }
 };
 
