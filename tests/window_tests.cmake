@@ -3,7 +3,7 @@
 plintra_add_test(window_five_in_row SOURCES window/five_in_row_test.cpp)
 plintra_add_test(window_board SOURCES window/board_test.cpp)
 plintra_add_test(window_main SOURCES window/main_window_test.cpp)
-plintra_add_test(window_settings SOURCES window/settings_test.cpp)
+plintra_add_test(window_settings SOURCES window/settings_test.cpp AS_ORDINARY_USER)
 
 # The program itself on an X server of its own: a copy of build/plintra in a
 # fresh folder, on the game's own port.
