@@ -13,7 +13,7 @@ add_dependencies(desktop_look desktop_icons)
 
 # Installs the build into a folder of its own and starts that copy, which
 # listens on the game's port.
-plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp desktop/x_session.h)
+plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp desktop/packing.h desktop/x_session.h)
 target_compile_definitions(desktop_installed_copy PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CMAKE_COMMAND="${CMAKE_COMMAND}"
@@ -40,7 +40,7 @@ set(CMAKE_INSTALL_PREFIX /usr)
 set(CMAKE_INSTALL_DO_STRIP 1)
 include("@CMAKE_BINARY_DIR@/cmake_install.cmake")
 ]] @ONLY)
-plintra_add_test(desktop_debian_package SOURCES desktop/debian_package_test.cpp desktop/x_session.h)
+plintra_add_test(desktop_debian_package SOURCES desktop/debian_package_test.cpp desktop/packing.h desktop/x_session.h)
 target_compile_definitions(desktop_debian_package PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"

@@ -3,6 +3,7 @@
 // the game from a folder that user cannot write to. The settings then live in
 // $HOME/.config/plintra, while a copy of the same folder owned by the player
 // keeps them beside itself.
+#include "packing.h"
 #include "x_session.h"
 
 #include <QDeadlineTimer>
@@ -133,16 +134,9 @@ void DebianPackageTest::initTestCase()
     // The ordinary user must reach the unpacked program and its own home below here.
     QCOMPARE(::chmod(QFile::encodeName(scratch.path()).constData(), 0755), 0);
     const QString packages = scratch.filePath(QStringLiteral("packages"));
-    // The build's own packing settings with an install script that installs
-    // the system-wide component, so that packing does not first bring the
-    // whole build up to date from inside a running test.
-    const CommandResult packed = desktop::runCommand(
-        QStringLiteral(PLINTRA_CPACK_COMMAND),
-        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-         QStringLiteral(PLINTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_CMAKE_PROJECTS="), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_SCRIPTS=" PLINTRA_SYSTEM_INSTALL_SCRIPT), QStringLiteral("-B"), packages},
-        QProcessEnvironment::systemEnvironment(), {}, 120000);
+    // The install script installs the system-wide component only.
+    const CommandResult packed = desktop::packBuild(
+        QStringLiteral("DEB"), QStringLiteral(PLINTRA_SYSTEM_INSTALL_SCRIPT), packages);
     QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
     const QStringList debs = QDir(packages).entryList({QStringLiteral("*.deb")}, QDir::Files);
     QCOMPARE(debs, QStringList{QStringLiteral("plintra_" PLINTRA_VERSION "_amd64.deb")});

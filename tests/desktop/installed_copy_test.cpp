@@ -3,6 +3,7 @@
 
 #include "board/tiles.h"
 #include "effects/animation_file.h"
+#include "packing.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -260,16 +261,8 @@ void InstalledCopyTest::metadataOfTheFolderIsValid()
 void InstalledCopyTest::archiveUnpacksToTheSameFolder()
 {
     const QString packages = scratch.filePath(QStringLiteral("packages"));
-    // The build's own packing settings and install rules, run as a script:
-    // packing the project itself would first bring the whole build up to
-    // date, from inside a running test.
-    const CommandResult packed = desktop::runCommand(
-        QStringLiteral(PLINTRA_CPACK_COMMAND),
-        {QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("--config"),
-         QStringLiteral(PLINTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_CMAKE_PROJECTS="), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_SCRIPTS=" PLINTRA_BUILD_DIR "/cmake_install.cmake"), QStringLiteral("-B"),
-         packages});
+    const CommandResult packed = desktop::packBuild(
+        QStringLiteral("TGZ"), QStringLiteral(PLINTRA_BUILD_DIR "/cmake_install.cmake"), packages);
     QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
     const QStringList archives = QDir(packages).entryList({QStringLiteral("*.tar.gz")}, QDir::Files);
     QCOMPARE(archives.size(), 1);
