@@ -16,3 +16,6 @@ set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIME
 # takes no save. A FIFO that was waited on would hang it until the time-out.
 plintra_add_test(window_settings_places SOURCES window/settings_places_test.cpp AS_ORDINARY_USER)
 set_tests_properties(window_settings_places PROPERTIES TIMEOUT 60)
+# The read-only cases need an ordinary user: where none can reach the build,
+# the tests report a skip.
+set_tests_properties(window_settings window_settings_places PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
