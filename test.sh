@@ -5,11 +5,14 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 # The real-window tests run under their own Xvfb and look at it with these;
-# the desktop tests check the menu entry and the AppStream file with the next
-# two; the accessibility test reads the program through AT-SPI on a D-Bus
-# session of its own, with Debian's Python bindings; the discovery tests start
-# a system bus and an Avahi daemon of their own.
+# the desktop tests check the menu entry and the AppStream file with
+# appstream and desktop-file-utils, and make and check the Debian package with
+# dpkg-dev, file and lintian (cpack finds the libraries' packages with
+# dpkg-shlibdeps and file); the accessibility test reads the program through
+# AT-SPI on a D-Bus session of its own, with Debian's Python bindings; the
+# discovery tests start a system bus and an Avahi daemon of their own.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
+    dpkg-dev file lintian
     dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 

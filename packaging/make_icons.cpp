@@ -1,9 +1,9 @@
 // Writes the program's icon in the sizes of the desktop's icon theme, as
-// OUTPUT/hicolor/NxN/apps/plintra.png. The larger sizes are whole-number
+// OUTPUT/hicolor/NxN/apps/NAME.png. The larger sizes are whole-number
 // enlargements of the 16 and 32 pixel icons, every pixel a square block, so
 // the tiles stay as sharp as on the board.
 //
-// Usage: make_icons OUTPUT
+// Usage: make_icons OUTPUT NAME
 
 #include "window/window_icon.h"
 
@@ -35,17 +35,18 @@ QImage enlarge(const QImage& source, int factor)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icons OUTPUT\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_icons OUTPUT NAME\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString name = QString::fromLocal8Bit(argv[2]);
     const QImage small = makeIconImage(16);
     const QImage large = makeIconImage(32);
     for (const IconSize& size : Sizes) {
         const QImage& source = size.source == 16 ? small : large;
         const QString folder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(output).arg(size.pixels);
-        const QString file = folder + QStringLiteral("/plintra.png");
+        const QString file = folder + u'/' + name + QStringLiteral(".png");
         if (!QDir().mkpath(folder) || !enlarge(source, size.pixels / size.source).save(file, "PNG")) {
             std::fprintf(stderr, "make_icons: cannot write %s\n", qPrintable(file));
             return 1;

@@ -5,7 +5,7 @@
 
 add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${PLINTRA_DESKTOP_FILE})
 set_tests_properties(desktop_entry_valid PROPERTIES FAIL_REGULAR_EXPRESSION "(error|warning):")
-add_test(NAME desktop_metainfo_valid COMMAND appstreamcli validate --no-net ${PLINTRA_METAINFO_FILE})
+add_test(NAME desktop_metainfo_valid COMMAND appstreamcli validate --pedantic --no-net ${PLINTRA_METAINFO_FILE})
 
 plintra_add_test(desktop_look SOURCES desktop/desktop_look_test.cpp)
 target_compile_definitions(desktop_look PRIVATE PLINTRA_ICON_DIR="${PLINTRA_DESKTOP_DIR}/icons/hicolor")
@@ -13,7 +13,7 @@ add_dependencies(desktop_look desktop_icons)
 
 # Installs the build into a folder of its own and starts that copy, which
 # listens on the game's port.
-plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp support/x_session.h)
+plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp desktop/packing.h support/x_session.h)
 target_compile_definitions(desktop_installed_copy PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CMAKE_COMMAND="${CMAKE_COMMAND}"
@@ -40,3 +40,37 @@ target_compile_definitions(desktop_atspi PRIVATE
 add_dependencies(desktop_atspi plintra)
 set_tests_properties(desktop_atspi PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180
     SKIP_REGULAR_EXPRESSION "SKIP   : ")
+
+# --version and --help answer in one line each, without a display.
+add_test(NAME desktop_version_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--version
+    "-DEXPECTED=^plintra ${PROJECT_VERSION}\n$" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
+add_test(NAME desktop_help_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--help
+    "-DEXPECTED=^Usage: plintra.*--version" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
+
+# Packs the Debian package from the installed build, checks it with lintian
+# and dpkg-deb, and runs the unpacked program as an ordinary user. The
+# install script installs only the system-wide component, as cpack -G DEB does.
+set(PLINTRA_SYSTEM_INSTALL_SCRIPT ${CMAKE_CURRENT_BINARY_DIR}/install_system_component.cmake)
+file(CONFIGURE OUTPUT ${PLINTRA_SYSTEM_INSTALL_SCRIPT} CONTENT [[
+set(CMAKE_INSTALL_COMPONENT @PLINTRA_SYSTEM@)
+set(CMAKE_INSTALL_PREFIX /usr)
+set(CMAKE_INSTALL_DO_STRIP 1)
+include("@CMAKE_BINARY_DIR@/cmake_install.cmake")
+]] @ONLY)
+plintra_add_test(desktop_debian_package SOURCES desktop/debian_package_test.cpp desktop/packing.h support/x_session.h)
+target_compile_definitions(desktop_debian_package PRIVATE
+    PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    PLINTRA_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
+    PLINTRA_SYSTEM_INSTALL_SCRIPT="${PLINTRA_SYSTEM_INSTALL_SCRIPT}"
+    PLINTRA_VERSION="${PROJECT_VERSION}")
+add_dependencies(desktop_debian_package plintra desktop_icons package_documents)
+if(TARGET intro_file)
+    add_dependencies(desktop_debian_package intro_file)
+endif()
+set_tests_properties(desktop_debian_package PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 400)
+
+# The AppStream description's screenshot against the window and its tiles.
+plintra_add_test(desktop_screenshot SOURCES desktop/screenshot_test.cpp)
+target_compile_definitions(desktop_screenshot PRIVATE
+    PLINTRA_SCREENSHOT="${CMAKE_SOURCE_DIR}/packaging/screenshot.png"
+    PLINTRA_METAINFO="${PLINTRA_METAINFO_FILE}")

@@ -19,3 +19,6 @@ plintra_add_fault_test(partner_killed_test)
 plintra_add_fault_test(window_faults_test)
 plintra_add_fault_test(flood_test)
 plintra_add_fault_test(settings_crash_test)
+plintra_add_fault_test(settings_full_disk_test)
+# Needs root for its small file system: without it the test reports a skip.
+set_tests_properties(settings_full_disk_test PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")

@@ -4,3 +4,6 @@ plintra_add_test(intro_play_tests SOURCES intro/intro_play_tests.cpp intro/intro
 # Run it in a build with -DPLINTRA_SANITIZE=ON to check for use after free.
 plintra_add_test(intro_close_tests SOURCES intro/intro_close_tests.cpp intro/intro_fixture.h
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+# A start.flm that would be waited on hangs the test until the time-out.
+plintra_add_test(intro_special_files SOURCES intro/intro_special_files_test.cpp)
+set_tests_properties(intro_special_files PROPERTIES TIMEOUT 60)

@@ -1,2 +1,10 @@
 # settings tests: the settings file, its bytes and the window that reads and writes it
-plintra_add_test(settings_file SOURCES settings/settings_test.cpp)
+plintra_add_test(settings_file SOURCES settings/settings_test.cpp AS_ORDINARY_USER)
+
+# Where the settings are kept when the program's folder or its config.cfg
+# takes no save. A FIFO that was waited on would hang it until the time-out.
+plintra_add_test(settings_places SOURCES settings/settings_places_test.cpp AS_ORDINARY_USER)
+set_tests_properties(settings_places PROPERTIES TIMEOUT 60)
+# The read-only cases need an ordinary user: where none can reach the build,
+# the tests report a skip.
+set_tests_properties(settings_file settings_places PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")

@@ -1,11 +1,11 @@
 // MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
 
 #include "effects/animation_file.h"
+#include "settings/regular_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 #include "window/picture_box.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include <thread>
@@ -28,11 +28,11 @@ void sleepUntil(SteadyClock::time_point deadline)
 
 QByteArray readOrCreate(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
-        return {};
     // Nothing past the header and frames 0 to 254 is ever used.
-    return file.read(1 + qint64(AnimationFrameSlots - 1) * CellCount);
+    if (const auto bytes = readRegularFile(path, 1 + qint64(AnimationFrameSlots - 1) * CellCount))
+        return *bytes;
+    createEmptyFile(path);
+    return {};
 }
 
 } // namespace

@@ -3,8 +3,17 @@
 #include "text/windows1252.h"
 #include "version.h"
 
-#include <QFile>
+#include "settings/regular_file.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray formatSettings(const QString& playerName, const QString& peerAddress)
 {
@@ -44,27 +53,54 @@ SettingsValues parseSettings(QByteArrayView bytes)
     return values;
 }
 
-std::optional<QByteArray> readSettingsFile(const QString& path)
+namespace {
+
+bool savesBeside(const QString& path, const QString& folder)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        QFile create(path);
-        create.open(QIODevice::Append);
-    }
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT && folderIsWritable(folder);
+    return S_ISREG(info.st_mode) && ::access(QFile::encodeName(path).constData(), W_OK) == 0
+           && folderIsWritable(folder);
+}
+
+} // namespace
+
+SettingsFiles findSettingsFiles(const QString& appPath)
+{
+    SettingsFiles files;
+    files.besideProgram = appPath + QLatin1String(SettingsFileName);
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!configHome.isEmpty())
+        files.perUser = configHome + QStringLiteral("/plintra/") + QLatin1String(SettingsFileName);
+    files.active = savesBeside(files.besideProgram, appPath) ? files.besideProgram : files.perUser;
+    return files;
+}
+
+std::optional<QByteArray> readSettingsFile(const QString& path, CreateMissing create)
+{
+    if (path.isEmpty())
         return std::nullopt;
-    return file.readAll();
+    if (create == CreateMissing::Yes && !QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).path());
+        createEmptyFile(path);
+    }
+    return readRegularFile(path);
 }
 
 bool writeSettingsFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    // In a folder where no new file can be made next to it, an existing
-    // writable file is still rewritten in place rather than not at all.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    QSaveFile file(path);
+    // Never rewritten in place: a save cut short there would leave the file
+    // truncated. Unbuffered, so that a failing write is seen by the write.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError
+                         && ::fsync(file.handle()) == 0;
+    if (!written) {
         file.cancelWriting();
         return false;
     }

@@ -21,8 +21,24 @@ QByteArray formatSettings(const QString& playerName, const QString& peerAddress)
 // first blank, and the last line with a key wins. Lines end in CR LF, CR or LF.
 SettingsValues parseSettings(QByteArrayView bytes);
 
-// File access at the edge. Reading creates a missing file empty and gives
-// nothing when the file cannot be read; writing replaces the file only once
-// the new content is complete.
-std::optional<QByteArray> readSettingsFile(const QString& path);
+// Where the settings are kept. `besideProgram` is config.cfg in the program's
+// folder; `perUser` is $XDG_CONFIG_HOME/plintra/config.cfg (empty when there
+// is no such place). `active` is the one that is read last and written:
+// config.cfg beside the program while a save can replace it there, that is
+// while it is a regular file, not a link, that this user may write in a folder
+// that takes a new file (or, with no file yet, while the folder takes one);
+// the per-user file otherwise.
+struct SettingsFiles {
+    QString besideProgram;
+    QString perUser;
+    QString active;
+};
+SettingsFiles findSettingsFiles(const QString& appPath);
+
+// File access at the edge. Reading gives nothing for a file that cannot be
+// read or is no regular file (a FIFO, a device, a folder); `create` makes a
+// missing file empty first. Writing replaces the file only once the new
+// content is wholly written; on any failure the old file stays as it was.
+enum class CreateMissing { No, Yes };
+std::optional<QByteArray> readSettingsFile(const QString& path, CreateMissing create);
 bool writeSettingsFile(const QString& path, const QByteArray& bytes);

@@ -3,9 +3,10 @@
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 
-void MainWindow::LoadSettings()
+namespace {
+
+void applyValues(const std::optional<QByteArray>& bytes, GameState& state)
 {
-    const std::optional<QByteArray> bytes = readSettingsFile(state.appPath + QLatin1String(SettingsFileName));
     if (!bytes)
         return;
     const SettingsValues values = parseSettings(*bytes);
@@ -15,8 +16,20 @@ void MainWindow::LoadSettings()
         state.peerAddress = *values.peerAddress;
 }
 
+} // namespace
+
+void MainWindow::LoadSettings()
+{
+    const SettingsFiles files = findSettingsFiles(state.appPath);
+    // A config.cfg beside the program that takes no save (a link, a copy in a
+    // folder of the system) still gives its values until the user's own file
+    // holds them.
+    if (files.active != files.besideProgram)
+        applyValues(readSettingsFile(files.besideProgram, CreateMissing::No), state);
+    applyValues(readSettingsFile(files.active, CreateMissing::Yes), state);
+}
+
 void MainWindow::SaveSettings()
 {
-    writeSettingsFile(state.appPath + QLatin1String(SettingsFileName),
-                      formatSettings(state.playerName, state.peerAddress));
+    writeSettingsFile(findSettingsFiles(state.appPath).active, formatSettings(state.playerName, state.peerAddress));
 }

@@ -65,7 +65,7 @@ void DesktopLookTest::themeIcons()
 {
     QFETCH(int, pixels);
     QFETCH(int, sourcePixels);
-    const QString file = QStringLiteral(PLINTRA_ICON_DIR "/%1x%1/apps/plintra.png").arg(pixels);
+    const QString file = QStringLiteral(PLINTRA_ICON_DIR "/%1x%1/apps/se.plintra.plintra.png").arg(pixels);
     const QImage icon(file);
     QVERIFY2(!icon.isNull(), qPrintable(file));
     QCOMPARE(icon.size(), QSize(pixels, pixels));

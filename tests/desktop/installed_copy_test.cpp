@@ -3,6 +3,7 @@
 
 #include "board/tiles.h"
 #include "effects/animation_file.h"
+#include "packing.h"
 #include "support/x_session.h"
 
 #include <QDir>
@@ -24,14 +25,14 @@ using desktop::XServer;
 
 namespace {
 
-const QString AppId = QStringLiteral("se.plintra.Plintra");
-const QString DesktopEntry = QStringLiteral("share/applications/se.plintra.Plintra.desktop");
+const QString AppId = QStringLiteral("se.plintra.plintra");
+const QString DesktopEntry = QStringLiteral("share/applications/se.plintra.plintra.desktop");
 const QString IconSizes[] = {QStringLiteral("16"), QStringLiteral("32"), QStringLiteral("48"),
                              QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("256")};
 
 QString iconPath(const QString& size)
 {
-    return QStringLiteral("share/icons/hicolor/%1x%1/apps/plintra.png").arg(size);
+    return QStringLiteral("share/icons/hicolor/%1x%1/apps/se.plintra.plintra.png").arg(size);
 }
 
 QString describe(const CommandResult& result)
@@ -231,7 +232,7 @@ void InstalledCopyTest::folderHoldsWhatItMust_data()
     QTest::newRow("the menu script") << QStringLiteral("install-desktop-entry.sh") << true;
     QTest::newRow("the menu entry") << DesktopEntry << false;
     QTest::newRow("the AppStream description")
-        << QStringLiteral("share/metainfo/se.plintra.Plintra.metainfo.xml") << false;
+        << QStringLiteral("share/metainfo/se.plintra.plintra.metainfo.xml") << false;
     for (const QString& size : IconSizes)
         QTest::addRow("icon %s", qPrintable(size)) << iconPath(size) << false;
 }
@@ -261,16 +262,8 @@ void InstalledCopyTest::metadataOfTheFolderIsValid()
 void InstalledCopyTest::archiveUnpacksToTheSameFolder()
 {
     const QString packages = scratch.filePath(QStringLiteral("packages"));
-    // The build's own packing settings and install rules, run as a script:
-    // packing the project itself would first bring the whole build up to
-    // date, from inside a running test.
-    const CommandResult packed = desktop::runCommand(
-        QStringLiteral(PLINTRA_CPACK_COMMAND),
-        {QStringLiteral("-G"), QStringLiteral("TGZ"), QStringLiteral("--config"),
-         QStringLiteral(PLINTRA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_CMAKE_PROJECTS="), QStringLiteral("-D"),
-         QStringLiteral("CPACK_INSTALL_SCRIPTS=" PLINTRA_BUILD_DIR "/cmake_install.cmake"), QStringLiteral("-B"),
-         packages});
+    const CommandResult packed = desktop::packBuild(
+        QStringLiteral("TGZ"), QStringLiteral(PLINTRA_BUILD_DIR "/cmake_install.cmake"), packages);
     QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
     const QStringList archives = QDir(packages).entryList({QStringLiteral("*.tar.gz")}, QDir::Files);
     QCOMPARE(archives.size(), 1);

@@ -88,6 +88,7 @@ private:
     QString settingsPath() const { return folder->filePath(QStringLiteral("config.cfg")); }
 
     std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QTemporaryDir> configHome;  // the user's own config folder
     PortBlock ports{22200, 22299};
 };
 
@@ -105,6 +106,9 @@ void SettingsTest::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     QVERIFY(folder->isValid());
+    configHome = std::make_unique<QTemporaryDir>();
+    QVERIFY(configHome->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome->path()));
 }
 
 void SettingsTest::cleanup()
@@ -113,6 +117,7 @@ void SettingsTest::cleanup()
     ::chmod(QFile::encodeName(folder->path()).constData(), 0755);
     ::chmod(QFile::encodeName(settingsPath()).constData(), 0755);
     folder.reset();
+    configHome.reset();
 }
 
 void SettingsTest::formatting_data()
@@ -330,10 +335,10 @@ void SettingsTest::unwritable()
     else
         QVERIFY(!QFileInfo(settingsPath()).isFile());
 
-    // A file that cannot be read leaves the values as they were.
+    // The save went to the user's own file, which outweighs the one beside the program.
     window->LoadSettings();
-    QCOMPARE(WindowProbe(*window).state().playerName, readable ? QStringLiteral("Olle") : QStringLiteral("Kalle"));
-    QCOMPARE(WindowProbe(*window).state().peerAddress, readable ? QStringLiteral("gammal") : QStringLiteral("ny.example.se"));
+    QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
+    QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("ny.example.se"));
     QCOMPARE(window->logText().count(QStringLiteral("\r\n")), 3);
 }
 
