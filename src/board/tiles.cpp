@@ -42,6 +42,16 @@ QImage MakeTileImage(Tile tile)
     return image;
 }
 
+QImage MakeBoardImage(Tile tile)
+{
+    QImage image(BoardPixels, BoardPixels, QImage::Format_RGB32);
+    const QImage source = MakeTileImage(tile);
+    for (int y = 0; y < BoardPixels; ++y)
+        for (int x = 0; x < BoardPixels; ++x)
+            image.setPixel(x, y, source.pixel(x % TileSize, y % TileSize));
+    return image;
+}
+
 bool TileForValue(CellValue value, Tile& tile)
 {
     switch (value) {

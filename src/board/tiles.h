@@ -14,5 +14,8 @@ QRgb TilePixel(Tile tile, int column, int row);
 // The tile as an 8 x 8 image in QImage::Format_RGB32.
 QImage MakeTileImage(Tile tile);
 
+// The whole 256 x 256 board with `tile` in every cell, in QImage::Format_RGB32.
+QImage MakeBoardImage(Tile tile);
+
 // The tile a cell value is drawn with; false for values that have none (3 and above).
 bool TileForValue(CellValue value, Tile& tile);

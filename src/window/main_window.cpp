@@ -45,6 +45,7 @@ MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWind
     , role(role)
     , startupWindow(startupWindow)
     , tiles{MakeTileImage(Tile::Empty), MakeTileImage(Tile::Own), MakeTileImage(Tile::Opponent)}
+    , emptyBoard(MakeBoardImage(Tile::Empty))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

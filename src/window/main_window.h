@@ -164,6 +164,7 @@ private:
     Role role;
     QPointer<MainWindow> startupWindow;
     std::array<QImage, 3> tiles;
+    QImage emptyBoard;
     int nestedEventDepth = 0;
     bool closeDeferred = false;
     bool centredAfterShow = false;

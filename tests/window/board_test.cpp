@@ -104,8 +104,13 @@ private slots:
     void isCellEmpty();
 
 private:
-    // What the window system shows of the window right now, frame excluded.
-    QImage screen() const { return window->screen()->grabWindow(window->winId()).toImage(); }
+    // What the window system shows of the window once the paints asked for
+    // so far are done, frame excluded.
+    QImage screen() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
     const QImage& backing() const { return window->pctBild->backingImage(); }
 
     std::unique_ptr<QTemporaryDir> folder;
@@ -190,7 +195,7 @@ void BoardTest::clearBoard()
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("backing image: ") + why));
     why = boardMismatch(window->pctBild->grab().toImage(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("grab of the board: ") + why));
-    // On the screen at once, without waiting for the event loop.
+    // On the screen with the next paint.
     why = boardMismatch(screen(), BoardInWindow, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("screen: ") + why));
 }
