@@ -11,3 +11,6 @@ plintra_add_test(window_real_window SOURCES window/real_window_test.cpp)
 target_compile_definitions(window_real_window PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(window_real_window plintra)
 set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)
+
+# The board's pictures as the screen shows them, one after another.
+plintra_add_test(window_screen_sequence SOURCES window/screen_sequence_test.cpp intro/intro_fixture.h)
