@@ -35,3 +35,15 @@ if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
 else()
     message(STATUS "libxcb headers not found: desktop_startup_bench is not built")
 endif()
+
+# Bytes written to the X connection per stone, per move and per intro second,
+# with and without shared memory, next to one push of the whole board.
+#
+#     build/bench/desktop_x_bytes_bench [INTRO]
+if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
+    plintra_add_benchmark(desktop_x_bytes_bench SOURCES desktop/x_bytes_bench.cpp LIBS ${PLINTRA_XCB_LIBRARY})
+    target_include_directories(desktop_x_bytes_bench PRIVATE ${PLINTRA_XCB_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    if(TARGET intro_file)
+        add_dependencies(desktop_x_bytes_bench intro_file)
+    endif()
+endif()
