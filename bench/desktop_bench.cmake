@@ -47,3 +47,11 @@ if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
         add_dependencies(desktop_x_bytes_bench intro_file)
     endif()
 endif()
+
+# Click to pixel on the board, next to a bare Qt window that paints on click.
+#
+#     build/bench/desktop_click_bench [--runs N]
+if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
+    plintra_add_benchmark(desktop_click_bench SOURCES desktop/click_bench.cpp LIBS ${PLINTRA_XCB_LIBRARY})
+    target_include_directories(desktop_click_bench PRIVATE ${PLINTRA_XCB_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+endif()
