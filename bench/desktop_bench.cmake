@@ -21,8 +21,6 @@ foreach(floor desktop_bare_window desktop_text_window desktop_listening_window)
     set_target_properties(${floor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endforeach()
 
-find_path(PLINTRA_XCB_INCLUDE_DIR xcb/xcb.h)
-find_library(PLINTRA_XCB_LIBRARY xcb)
 if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
     add_executable(desktop_startup_bench desktop/startup_bench.cpp)
     set_target_properties(desktop_startup_bench PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

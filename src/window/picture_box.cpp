@@ -22,9 +22,15 @@ bool copyArea(const QImage& from, QImage& to, const QRect& area, bool onlyIfChan
     const uchar* source = from.constBits() + area.top() * stride + area.left() * BytesPerPixel;
     uchar* target = to.bits() + area.top() * stride + area.left() * BytesPerPixel;
     if (onlyIfChanged) {
+        // Whole blocks are the rule; a compare of a fixed size is done in place.
+        constexpr std::size_t BlockBytes = 8 * BytesPerPixel;
         int row = 0;
-        while (row < area.height() && std::memcmp(source + row * stride, target + row * stride, rowBytes) == 0)
-            ++row;
+        if (rowBytes == BlockBytes)
+            while (row < area.height() && std::memcmp(source + row * stride, target + row * stride, BlockBytes) == 0)
+                ++row;
+        else
+            while (row < area.height() && std::memcmp(source + row * stride, target + row * stride, rowBytes) == 0)
+                ++row;
         if (row == area.height())
             return false;
     }
@@ -115,8 +121,11 @@ void PictureBox::Refresh()
             bool differs = false;
             if (column < blockColumns) {
                 std::uint8_t& drawn = drawnBlocks[std::size_t(row * blockColumns + column)];
-                const QRect block = QRect(column * BlockSize, top, BlockSize, BlockSize) & image.rect();
-                differs = drawn && copyArea(image, screenImage, block, true);
+                if (drawn) {
+                    const int left = column * BlockSize;
+                    const QRect block(left, top, std::min(BlockSize, image.width() - left), bottom - top + 1);
+                    differs = copyArea(image, screenImage, block, true);
+                }
                 drawn = 0;
             }
             if (differs && runStart < 0)
