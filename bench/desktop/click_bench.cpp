@@ -209,15 +209,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-std::string ownPath()
-{
-    std::vector<char> path(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        fail("cannot find myself");
-    return std::string(path.data(), std::size_t(length));
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -228,7 +219,7 @@ int main(int argc, char* argv[])
     if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
         runs = std::clamp(std::atoi(argv[2]), 1, CellsPerRow * CellsPerRow);
 
-    const std::string self = ownPath();
+    const std::string self = benchx::ownPath(Name);
     benchx::XServer server;
     server.start(Name);
     Target game = startChild(self, server.display, true);

@@ -268,15 +268,6 @@ int child(const std::string& realDisplay, const QString& intro, const char* way)
     return 0;
 }
 
-std::string ownPath()
-{
-    std::vector<char> path(4096);
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0)
-        fail("cannot find myself");
-    return std::string(path.data(), std::size_t(length));
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -284,7 +275,7 @@ int main(int argc, char* argv[])
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return child(argv[2], QString::fromLocal8Bit(argv[3]), argv[4]);
 
-    const std::string self = ownPath();
+    const std::string self = benchx::ownPath(Name);
     const std::string intro = argc > 1 ? argv[1] : self.substr(0, self.rfind('/')) + "/../start.flm";
     if (::access(intro.c_str(), R_OK) != 0)
         fail("no intro file " + intro);

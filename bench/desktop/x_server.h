@@ -21,6 +21,16 @@ namespace benchx {
     std::exit(1);
 }
 
+// The path of the running program, for running itself again.
+inline std::string ownPath(const char* program)
+{
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        fail(program, "cannot find myself");
+    return std::string(path, std::size_t(length));
+}
+
 struct XServer {
     pid_t pid = -1;
     std::string display;   // ":N"

@@ -137,6 +137,9 @@ private slots:
 
 private:
     void openWindow(const QByteArray& intro = {});
+    // The partner's stone at (20, 5), after two ticks of the highlight: blank
+    // on the screen, a stone in the backing image.
+    void blankTheHighlightedStone();
     // The partner's stone, as a move message from the partner places it.
     void partnerMove(int x, int y);
 
@@ -273,7 +276,7 @@ void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
-void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
+void ScreenSequenceTest::blankTheHighlightedStone()
 {
     partnerMove(20, 5);
     QTest::qWait(20);
@@ -283,6 +286,11 @@ void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
     QVERIFY(waitForTicks(highlight, 2));
     highlight->stop();
     recorder->forget();
+}
+
+void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
+{
+    blankTheHighlightedStone();
 
     // The screen shows the blank, the backing image the stone: a repaint of
     // the whole board that the window system asks for shows the stone.
@@ -297,14 +305,7 @@ void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
 
 void ScreenSequenceTest::nextRefreshBringsTheHiddenStoneBack()
 {
-    partnerMove(20, 5);
-    QTest::qWait(20);
-    QTimer* highlight = WindowProbe(*window).tmrBsenast();
-    highlight->setInterval(20);
-    highlight->start();
-    QVERIFY(waitForTicks(highlight, 2));
-    highlight->stop();
-    recorder->forget();
+    blankTheHighlightedStone();
 
     // A stone elsewhere refreshes the board: the blanked one shows again with it.
     partnerMove(2, 2);
