@@ -181,6 +181,9 @@ void benchDrawCell(MainWindow& window)
     const double nothing = medianNanoseconds([] {}, [] { onScreen(); });
     std::printf("  DrawCell + Refresh %9.0f   whole board %9.0f   ratio %5.2f   (of both, the wait for the X server: %.0f)\n",
                 cell, board, cell / board, nothing);
+    // The wait is one round trip to the X server, the same for any picture.
+    std::printf("  without the wait   %9.0f               %9.0f   ratio %5.2f\n", cell - nothing, board - nothing,
+                (cell - nothing) / (board - nothing));
 }
 
 // Appends the lines from `first` to `last` and gives the time per line in
