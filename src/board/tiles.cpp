@@ -1,6 +1,7 @@
 #include "board/tiles.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -45,10 +46,15 @@ QImage MakeTileImage(Tile tile)
 QImage MakeBoardImage(Tile tile)
 {
     QImage image(BoardPixels, BoardPixels, QImage::Format_RGB32);
-    const QImage source = MakeTileImage(tile);
-    for (int y = 0; y < BoardPixels; ++y)
+    // Each pixel row repeats the tile's row; rows are written whole, as the
+    // board is made at every window's start.
+    std::array<QRgb, BoardPixels> row;
+    for (int tileRow = 0; tileRow < TileSize; ++tileRow) {
         for (int x = 0; x < BoardPixels; ++x)
-            image.setPixel(x, y, source.pixel(x % TileSize, y % TileSize));
+            row[std::size_t(x)] = TilePixel(tile, x % TileSize, tileRow);
+        for (int y = tileRow; y < BoardPixels; y += TileSize)
+            std::memcpy(image.scanLine(y), row.data(), sizeof row);
+    }
     return image;
 }
 

@@ -67,11 +67,13 @@ void PictureBox::markDrawn(const QRect& area)
     for (int row = inside.top() / BlockSize; row <= inside.bottom() / BlockSize; ++row)
         for (int column = inside.left() / BlockSize; column <= inside.right() / BlockSize; ++column)
             drawnBlocks[std::size_t(row * blockColumns + column)] = 1;
+    copiedPicture = 0;
 }
 
 void PictureBox::markAllDrawn()
 {
     std::fill(drawnBlocks.begin(), drawnBlocks.end(), std::uint8_t(1));
+    copiedPicture = 0;
 }
 
 void PictureBox::Clear()
@@ -103,8 +105,13 @@ void PictureBox::CopyTile(const QImage& tile, int left, int top)
 
 void PictureBox::CopyImage(const QImage& picture)
 {
+    // A storm of restarts clears an empty board again and again: the image
+    // holds that picture already when nothing was drawn since it was copied.
+    if (copiedPicture != 0 && copiedPicture == picture.cacheKey())
+        return;
     std::memcpy(image.bits(), picture.constBits(), std::size_t(image.sizeInBytes()));
     markAllDrawn();
+    copiedPicture = picture.cacheKey();
 }
 
 void PictureBox::Refresh()

@@ -59,5 +59,8 @@ private:
     // One flag per block of the image: drawn on since the last refresh.
     std::vector<std::uint8_t> drawnBlocks;
     int blockColumns = 0;
+    // The cache key of the picture CopyImage() copied last, while nothing has
+    // been drawn on the image since; 0 otherwise.
+    qint64 copiedPicture = 0;
     bool hasBorder;
 };
