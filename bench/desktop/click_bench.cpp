@@ -128,10 +128,7 @@ Target startChild(const std::string& self, const std::string& display, bool game
         ::_exit(127);
     }
     ::close(fds[1]);
-    std::string line;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        line += c;
+    const std::string line = benchx::readLine(fds[0]);
     ::close(fds[0]);
     int x = 0;
     int y = 0;

@@ -31,6 +31,17 @@ inline std::string ownPath(const char* program)
     return std::string(path, std::size_t(length));
 }
 
+// One line from `fd`, without its end, read a byte at a time so that nothing
+// past it is taken.
+inline std::string readLine(int fd)
+{
+    std::string line;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
 struct XServer {
     pid_t pid = -1;
     std::string display;   // ":N"
@@ -53,10 +64,7 @@ struct XServer {
             ::_exit(127);
         }
         ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        const std::string number = readLine(fds[0]);
         ::close(fds[0]);
         if (number.empty())
             fail(program, "Xvfb did not start (is it installed?)");
