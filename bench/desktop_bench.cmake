@@ -21,8 +21,6 @@ foreach(floor desktop_bare_window desktop_text_window desktop_listening_window)
     set_target_properties(${floor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endforeach()
 
-find_path(PLINTRA_XCB_INCLUDE_DIR xcb/xcb.h)
-find_library(PLINTRA_XCB_LIBRARY xcb)
 if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
     add_executable(desktop_startup_bench desktop/startup_bench.cpp)
     set_target_properties(desktop_startup_bench PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
@@ -34,4 +32,24 @@ if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
     endif()
 else()
     message(STATUS "libxcb headers not found: desktop_startup_bench is not built")
+endif()
+
+# Bytes written to the X connection per stone, per move and per intro second,
+# with and without shared memory, next to one push of the whole board.
+#
+#     build/bench/desktop_x_bytes_bench [INTRO]
+if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
+    plintra_add_benchmark(desktop_x_bytes_bench SOURCES desktop/x_bytes_bench.cpp LIBS ${PLINTRA_XCB_LIBRARY})
+    target_include_directories(desktop_x_bytes_bench PRIVATE ${PLINTRA_XCB_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    if(TARGET intro_file)
+        add_dependencies(desktop_x_bytes_bench intro_file)
+    endif()
+endif()
+
+# Click to pixel on the board, next to a bare Qt window that paints on click.
+#
+#     build/bench/desktop_click_bench [--runs N]
+if(PLINTRA_XCB_INCLUDE_DIR AND PLINTRA_XCB_LIBRARY)
+    plintra_add_benchmark(desktop_click_bench SOURCES desktop/click_bench.cpp LIBS ${PLINTRA_XCB_LIBRARY})
+    target_include_directories(desktop_click_bench PRIVATE ${PLINTRA_XCB_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 endif()

@@ -12,3 +12,5 @@ set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIME
 
 # The window from the keyboard, and its accessible names, roles and focus. Ports 21000-21099.
 plintra_add_test(window_keyboard SOURCES window/keyboard_test.cpp)
+# The board's pictures as the screen shows them, one after another.
+plintra_add_test(window_screen_sequence SOURCES window/screen_sequence_test.cpp intro/intro_fixture.h)

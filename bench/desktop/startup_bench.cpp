@@ -14,6 +14,8 @@
 // Usage: desktop_startup_bench [--runs N] [--settle SECONDS] [GAME FLOOR...]
 // GAME and the FLOORs default to the game and the three floors of this build.
 
+#include "x_server.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -44,8 +46,7 @@ constexpr double FloorSettleSeconds = 0.5;
 
 [[noreturn]] void fail(const std::string& what)
 {
-    std::fprintf(stderr, "desktop_startup_bench: %s\n", what.c_str());
-    std::exit(1);
+    benchx::fail("desktop_startup_bench", what);
 }
 
 std::string folderOfThisProgram()
@@ -57,47 +58,6 @@ std::string folderOfThisProgram()
     const std::string self(path.data(), std::size_t(length));
     return self.substr(0, self.rfind('/'));
 }
-
-// Xvfb on a free display, which it picks and writes to the pipe (-displayfd).
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-
-    void start()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            fail("pipe");
-        pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            ::close(fds[0]);
-            const int devNull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devNull, STDERR_FILENO);
-            ::dup2(devNull, STDOUT_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (number.empty())
-            fail("Xvfb did not start (is it installed?)");
-        display = ":" + number;
-    }
-    ~XServer()
-    {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 class RootWatcher {
 public:
@@ -278,8 +238,8 @@ int main(int argc, char* argv[])
         fail("mkdtemp");
     ::setenv("XDG_RUNTIME_DIR", runtimeFolder, 1);
 
-    XServer server;
-    server.start();
+    benchx::XServer server;
+    server.start("desktop_startup_bench");
     RootWatcher watcher(server.display);
     const auto settleOf = [&](std::size_t which) {
         return std::chrono::duration<double>(which == 0 ? settleSeconds : FloorSettleSeconds);

@@ -2,6 +2,9 @@
 // underneath it measured in the same run, so that the ratios hold on any machine.
 //
 //   build/bench/window_bench      (offscreen unless QT_QPA_PLATFORM says otherwise)
+//
+// Under Xvfb, the board's drawing is timed until the X server has it:
+//   xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb build/bench/window_bench
 
 #include "board/tiles.h"
 #include "rules/five_in_row.h"
@@ -12,6 +15,9 @@
 #include "support/test_window.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QtGui/qguiapplication_platform.h>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -21,6 +27,10 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#ifdef WINDOW_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -98,6 +108,39 @@ void benchFindFive()
     }
 }
 
+// The floor under ClearBoard as drawing goes: one QPainter drawing 1,024 tiles.
+__attribute__((noinline)) void paintTiles(QImage& image, const QImage& tile)
+{
+    QPainter painter(&image);
+    for (int x = 0; x < BoardSize; ++x)
+        for (int y = 0; y < BoardSize; ++y)
+            painter.drawImage(x * TileSize, y * TileSize, tile);
+}
+
+// Paints what the board asked for and, on an X server, waits until the server has it.
+void onScreen()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+#ifdef WINDOW_BENCH_XCB
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && x11->connection())
+        std::free(xcb_get_input_focus_reply(x11->connection(), xcb_get_input_focus(x11->connection()), nullptr));
+#endif
+}
+
+// The median time of `call` in nanoseconds, with `setUp` run untimed before each call.
+double medianNanoseconds(const std::function<void()>& setUp, const std::function<void()>& call, int calls = 400)
+{
+    std::vector<double> times;
+    for (int i = 0; i < calls; ++i) {
+        setUp();
+        const auto start = Clock::now();
+        call();
+        times.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void benchClearBoard(MainWindow& window)
 {
     std::printf("ClearBoard, ns per call, against 1,024 tile copies into a plain image:\n");
@@ -108,6 +151,41 @@ void benchClearBoard(MainWindow& window)
     const double floor = nanosecondsPerCall([&] { copyTiles(plain, tile); sink = sink + plain.constBits()[7]; }, 200);
     std::printf("  ClearBoard %9.0f   tile copies %7.0f   ratio %6.1f   (of it one refresh of the board: %.0f)\n",
                 clear, floor, clear / floor, refresh);
+
+    // After a game: a board with stones on it, cleared and put on the screen.
+    const auto game = [&] {
+        for (int i = 0; i < 40; ++i)
+            window.PlaceStone(std::uint8_t(i % 32), std::uint8_t(i / 32 * 3 + 5), i % 2 == 0);
+        onScreen();
+    };
+    const double painter = medianNanoseconds([] {}, [&] { paintTiles(plain, tile); sink = sink + plain.constBits()[7]; });
+    const double cleared = medianNanoseconds(game, [&] { window.ClearBoard(); });
+    const double shown = medianNanoseconds(game, [&] { window.ClearBoard(); onScreen(); });
+    std::printf("ClearBoard after 40 stones, ns (median), against one QPainter drawing 1,024 tiles:\n"
+                "  ClearBoard %9.0f   with its paint %9.0f   QPainter %7.0f   ratios %5.2f %5.2f\n",
+                cleared, shown, painter, cleared / painter, shown / painter);
+}
+
+void benchDrawCell(MainWindow& window)
+{
+    std::printf("DrawCell and a refresh until painted%s, ns (median), against one refresh of the whole board:\n",
+                QGuiApplication::platformName() == QLatin1String("xcb") ? " and on the X server" : "");
+    window.ClearBoard();
+    onScreen();
+    int next = 0;
+    const double cell = medianNanoseconds([] {}, [&] {
+        ++next;
+        window.DrawCell(std::uint8_t(next % 32), std::uint8_t(next / 32 % 32), CellValue(next % 3));
+        WindowProbe(window).pctBild()->refresh();
+        onScreen();
+    });
+    const double board = medianNanoseconds([] {}, [&] { WindowProbe(window).pctBild()->repaint(); onScreen(); });
+    const double nothing = medianNanoseconds([] {}, [] { onScreen(); });
+    std::printf("  DrawCell + refresh %9.0f   whole board %9.0f   ratio %5.2f   (of both, the wait for the X server: %.0f)\n",
+                cell, board, cell / board, nothing);
+    // The wait is one round trip to the X server, the same for any picture.
+    std::printf("  without the wait   %9.0f               %9.0f   ratio %5.2f\n", cell - nothing, board - nothing,
+                (cell - nothing) / (board - nothing));
 }
 
 // Appends the lines from `first` to `last` and gives the time per line in
@@ -162,6 +240,7 @@ int main(int argc, char* argv[])
     {
         const auto window = openWindow(folder.path(), 22900);
         benchClearBoard(*window);
+        benchDrawCell(*window);
     }
     std::printf("AppendLog on a log that is never shortened, microseconds per line:\n");
     benchAppendLog(folder.path(), 22901, false);

@@ -6,13 +6,9 @@
 void MainWindow::ClearBoard()
 {
     state.stopAnimation = true;
-    pctBild->clear();
-    // Column by column, as the board has always been drawn.
-    for (int x = 0; x < BoardSize; ++x)
-        for (int y = 0; y < BoardSize; ++y) {
-            state.board(x, y) = EmptyCell;
-            pctBild->copyTile(tiles[std::size_t(Tile::Empty)], x * TileSize, y * TileSize);
-        }
+    state.board.cells.fill(EmptyCell);
+    // The empty tiles cover the whole picture: no background shows between them.
+    pctBild->copyImage(emptyBoard);
     pctBild->refresh();
 }
 

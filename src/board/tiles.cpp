@@ -1,6 +1,7 @@
 #include "board/tiles.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -39,6 +40,21 @@ QImage makeTileImage(Tile tile)
     for (int row = 0; row < TileSize; ++row)
         for (int column = 0; column < TileSize; ++column)
             image.setPixel(column, row, tilePixel(tile, column, row));
+    return image;
+}
+
+QImage makeBoardImage(Tile tile)
+{
+    QImage image(BoardPixels, BoardPixels, QImage::Format_RGB32);
+    // Each pixel row repeats the tile's row; rows are written whole, as the
+    // board is made at every window's start.
+    std::array<QRgb, BoardPixels> row;
+    for (int tileRow = 0; tileRow < TileSize; ++tileRow) {
+        for (int x = 0; x < BoardPixels; ++x)
+            row[std::size_t(x)] = tilePixel(tile, x % TileSize, tileRow);
+        for (int y = tileRow; y < BoardPixels; y += TileSize)
+            std::memcpy(image.scanLine(y), row.data(), sizeof row);
+    }
     return image;
 }
 

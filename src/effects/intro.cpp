@@ -6,6 +6,8 @@
 #include "window/nested_events.h"
 #include "window/picture_box.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <thread>
@@ -46,8 +48,17 @@ void MainWindow::tmrStartTimer()
 void MainWindow::PlayAnimation(const QString& fileName)
 {
     NestedEvents nested(*this);
+    // A play started from inside this one's events reloads the same frames,
+    // and this one reads them on after it: only the outermost play frees them.
+    const bool outermost = state.frames.empty();
+    if (outermost)
+        state.frames.emplace_back();
+    const auto freeFrames = qScopeGuard([&] {
+        if (outermost)
+            std::vector<AnimationFrames>().swap(state.frames);
+    });
     state.stopAnimation = false;
-    state.animLastFrame = parseAnimation(readOrCreate(state.appPath + fileName), state.frames);
+    state.animLastFrame = parseAnimation(readOrCreate(state.appPath + fileName), state.frames.front());
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
     state.animFrame = 0;
     for (;;) {
@@ -81,7 +92,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
 void MainWindow::ShowFrame(std::uint8_t frame)
 {
     pctBild->clear();
-    const auto& cells = state.frames[frame];
+    const auto& cells = state.frames.front()[frame];
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {
             const CellValue value = cells[std::size_t(x * BoardSize + y)];

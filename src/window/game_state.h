@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 // Everything one game window knows about its game. Each window has its own.
 struct GameState {
     QString appPath;                 // the program's folder, ending in "/"
     Board board{};
-    AnimationFrames frames{};
+    // Held only while an intro plays: one set of frames then, none otherwise.
+    std::vector<AnimationFrames> frames;
     std::uint8_t animFrame = 0;
     std::uint8_t animLastFrame = 0;
     bool isHost = false;

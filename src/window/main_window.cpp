@@ -46,6 +46,7 @@ MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWind
     , role(role)
     , startupWindow(startupWindow)
     , tiles{makeTileImage(Tile::Empty), makeTileImage(Tile::Own), makeTileImage(Tile::Opponent)}
+    , emptyBoard(makeBoardImage(Tile::Empty))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint

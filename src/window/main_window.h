@@ -177,6 +177,7 @@ private:
     Role role;
     QPointer<MainWindow> startupWindow;
     std::array<QImage, 3> tiles;
+    QImage emptyBoard;
     int nestedEventDepth = 0;
     bool closeDeferred = false;
     QPointer<QInputDialog> connectDialog;

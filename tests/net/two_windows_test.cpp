@@ -8,6 +8,7 @@
 #include "support/window_probe.h"
 
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpSocket>
 
@@ -41,6 +42,7 @@ public:
         , cell(cell)
     {
         WindowProbe(window).pctBild()->installEventFilter(this);
+        recordScreen();
     }
     ~PaintRecorder() override
     {
@@ -48,21 +50,33 @@ public:
             WindowProbe(window).pctBild()->removeEventFilter(this);
     }
 
-    // The tiles shown, with repeats of the same tile merged.
+    // The tiles shown, from the one at the start, with repeats of the same tile merged.
     std::vector<std::optional<Tile>> changes() const { return shown; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            const std::optional<Tile> tile = shownTile(window, cell.x, cell.y);
-            if (shown.empty() || shown.back() != tile)
-                shown.push_back(tile);
-        }
+        // Read once the paint has reached the screen, not from the backing
+        // image, which may already hold what the next refresh is to show.
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, &PaintRecorder::recordScreen, Qt::QueuedConnection);
         return false;
     }
 
 private:
+    void recordScreen()
+    {
+        const QPoint board = WindowProbe(window).pctBild()->mapTo(&window, QPoint(0, 0));
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shownCell = screen.copy(board.x() + cell.x * TileSize, board.y() + cell.y * TileSize, TileSize, TileSize);
+        std::optional<Tile> tile;
+        for (const Tile candidate : {Tile::Empty, Tile::Own, Tile::Opponent})
+            if (shownCell == makeTileImage(candidate))
+                tile = candidate;
+        if (shown.empty() || shown.back() != tile)
+            shown.push_back(tile);
+    }
+
     MainWindow& window;
     Cell cell;
     std::vector<std::optional<Tile>> shown;

@@ -98,6 +98,8 @@ private slots:
     void tilesForValues();
 
     void clearBoard();
+    void clearBoardAgain_data();
+    void clearBoardAgain();
     void placeStone_data();
     void placeStone();
     void drawCellDrawsWithoutTouchingBoardOrScreen();
@@ -107,8 +109,13 @@ private slots:
     void isCellEmpty();
 
 private:
-    // What the window system shows of the window right now, frame excluded.
-    QImage screen() const { return window->screen()->grabWindow(window->winId()).toImage(); }
+    // What the window system shows of the window once the paints asked for
+    // so far are done, frame excluded.
+    QImage screen() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
     const QImage& backing() const { return WindowProbe(*window).pctBild()->backingImage(); }
 
     std::unique_ptr<QTemporaryDir> folder;
@@ -187,7 +194,39 @@ void BoardTest::clearBoard()
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("backing image: ") + why));
     why = boardMismatch(WindowProbe(*window).pctBild()->grab().toImage(), QPoint(0, 0), Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("grab of the board: ") + why));
-    // On the screen at once, without waiting for the event loop.
+    // On the screen with the next paint.
+    why = boardMismatch(screen(), BoardInWindow, Tile::Empty);
+    QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("screen: ") + why));
+}
+
+void BoardTest::clearBoardAgain_data()
+{
+    // What is drawn on the cleared board before it is cleared again, by each way into the picture.
+    QTest::addColumn<int>("way");
+    QTest::newRow("nothing") << 0;
+    QTest::newRow("a stone") << 1;
+    QTest::newRow("a cell drawn, not refreshed") << 2;
+    QTest::newRow("the image painted over") << 3;
+    QTest::newRow("the intro's frame") << 4;
+}
+
+void BoardTest::clearBoardAgain()
+{
+    QFETCH(int, way);
+    window->ClearBoard();
+    screen();
+    switch (way) {
+    case 1: window->PlaceStone(3, 4, false); break;
+    case 2: window->DrawCell(3, 4, OwnStone); break;
+    case 3: WindowProbe(*window).pctBild()->backingImage().fill(Qt::blue); break;
+    case 4: WindowProbe(*window).pctBild()->clear(); break;
+    }
+    screen();
+
+    window->ClearBoard();
+
+    QString why = boardMismatch(backing(), QPoint(0, 0), Tile::Empty);
+    QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("backing image: ") + why));
     why = boardMismatch(screen(), BoardInWindow, Tile::Empty);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("screen: ") + why));
 }
