@@ -1,3 +1,4 @@
+#include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"
@@ -82,9 +83,20 @@ void MainWindow::sckUserConnect()
     state.connected = true;
 }
 
+namespace {
+
+// The most of a backlog of moves and restarts handled in one turn of the
+// event loop; the socket raises its DataArrival again for the rest.
+constexpr qsizetype BacklogSliceBytes = 4096;
+
+} // namespace
+
 void MainWindow::sckUserDataArrival()
 {
-    ReceiveBytes(sckUser->GetData());
+    std::optional<qsizetype> slice;
+    if (sckUser->BytesWaiting() > BacklogSliceBytes)
+        slice = BacklogSliceLength(sckUser->PeekData(BacklogSliceBytes), receiver.heldBytes(), BacklogSliceBytes);
+    ReceiveBytes(sckUser->GetData(slice.value_or(-1)));
 }
 
 void MainWindow::ReceiveBytes(QByteArrayView bytes)

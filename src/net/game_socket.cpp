@@ -3,12 +3,34 @@
 #include <QMetaObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
-GameSocket::GameSocket(QObject* parent)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+// Far above what an honest game ever has unsent (a few short messages, a
+// chat line of some kilobytes), and small enough that a partner who stops
+// reading costs us little.
+constexpr qint64 MaxUnsentBytes = 1024 * 1024;
+// What is read from the network ahead of the game's handling of it; the
+// partner's further bytes wait in the network buffers.
+constexpr qint64 ReadAheadBytes = 1024 * 1024;
+
+} // namespace
+
+GameSocket::GameSocket(QObject* parent, PartnerPatience patience)
     : QObject(parent)
     , server(new QTcpServer(this))
+    , patience(patience)
+    , firstByteTimer(new QTimer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &GameSocket::takePendingConnection);
+    firstByteTimer->setSingleShot(true);
+    firstByteTimer->setInterval(patience.firstByteWithin);
+    connect(firstByteTimer, &QTimer::timeout, this, &GameSocket::failConnection);
 }
 
 GameSocket::~GameSocket()
@@ -67,6 +89,9 @@ void GameSocket::Accept()
     request = nullptr;
     dropConnection();
     adoptConnection(accepted);
+    keepAlive();
+    if (socket->bytesAvailable() == 0)
+        firstByteTimer->start();
 }
 
 void GameSocket::Connect(const QString& host, quint16 port)
@@ -79,6 +104,7 @@ void GameSocket::Connect(const QString& host, quint16 port)
         if (outgoing != socket)
             return;
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        keepAlive();
         raiseLater(&GameSocket::connected);
     });
     outgoing->connectToHost(host, port);
@@ -91,9 +117,12 @@ void GameSocket::adoptConnection(QTcpSocket* connection)
     socket->setParent(this);
     ended = false;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(ReadAheadBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this, connection] {
-        if (connection == socket)
-            emit dataArrival();
+        if (connection != socket)
+            return;
+        firstByteTimer->stop();
+        emit dataArrival();
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, connection] {
         if (connection == socket)
@@ -105,10 +134,26 @@ void GameSocket::adoptConnection(QTcpSocket* connection)
     });
     // Bytes that arrived before the socket was ours.
     if (socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, [this, connection] {
-            if (connection == socket && socket->bytesAvailable() > 0)
-                emit dataArrival();
-        }, Qt::QueuedConnection);
+        raiseDataLater();
+}
+
+void GameSocket::keepAlive()
+{
+    const int descriptor = int(socket->socketDescriptor());
+    if (descriptor < 0)
+        return;
+    const int on = 1;
+    const int idle = int(patience.keepAliveIdle.count());
+    const int interval = int(patience.keepAliveInterval.count());
+    const int probes = patience.keepAliveProbes;
+    // Unacknowledged bytes of ours stop the probes; the same limit then holds for them.
+    const unsigned userTimeout = unsigned(
+        std::chrono::milliseconds(patience.keepAliveIdle + patience.keepAliveInterval * probes).count());
+    ::setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
 }
 
 void GameSocket::dropConnection()
@@ -116,6 +161,7 @@ void GameSocket::dropConnection()
     if (!socket)
         return;
     ++generation;
+    firstByteTimer->stop();
     QTcpSocket* old = socket;
     socket = nullptr;
     old->disconnect(this);
@@ -130,9 +176,9 @@ void GameSocket::onSocketError()
     ended = true;
     // The partner's orderly close comes as an error first; it is a close.
     if (socket->error() == QAbstractSocket::RemoteHostClosedError)
-        raiseLater(&GameSocket::closed);
+        raiseEndLater(&GameSocket::closed);
     else
-        raiseLater(&GameSocket::error);
+        raiseEndLater(&GameSocket::error);
 }
 
 void GameSocket::onSocketDisconnected()
@@ -140,7 +186,18 @@ void GameSocket::onSocketDisconnected()
     if (ended)
         return;
     ended = true;
-    raiseLater(&GameSocket::closed);
+    raiseEndLater(&GameSocket::closed);
+}
+
+// A partner that will not read, or that connected and never speaks: the
+// connection fails at once, whatever it still holds.
+void GameSocket::failConnection()
+{
+    if (!socket || ended)
+        return;
+    ended = true;
+    firstByteTimer->stop();
+    raiseLater(&GameSocket::error);
 }
 
 void GameSocket::raiseLater(void (GameSocket::*signal)())
@@ -152,6 +209,36 @@ void GameSocket::raiseLater(void (GameSocket::*signal)())
     }, Qt::QueuedConnection);
 }
 
+// The partner's last bytes are handled before its end is.
+void GameSocket::raiseEndLater(void (GameSocket::*signal)())
+{
+    const quint64 raisedFor = generation;
+    QMetaObject::invokeMethod(this, [this, signal, raisedFor] {
+        if (raisedFor != generation)
+            return;
+        if (BytesWaiting() > 0) {
+            raiseDataLater();
+            raiseEndLater(signal);
+            return;
+        }
+        emit(this->*signal)();
+    }, Qt::QueuedConnection);
+}
+
+void GameSocket::raiseDataLater()
+{
+    if (dataRaisedFor == generation)
+        return;
+    const quint64 raisedFor = generation;
+    dataRaisedFor = raisedFor;
+    QMetaObject::invokeMethod(this, [this, raisedFor] {
+        if (dataRaisedFor == raisedFor)
+            dataRaisedFor.reset();
+        if (raisedFor == generation && BytesWaiting() > 0)
+            emit dataArrival();
+    }, Qt::QueuedConnection);
+}
+
 bool GameSocket::IsConnected() const
 {
     return socket && !ended && socket->state() == QAbstractSocket::ConnectedState;
@@ -159,13 +246,32 @@ bool GameSocket::IsConnected() const
 
 void GameSocket::SendData(const QByteArray& bytes)
 {
-    if (!socket)
+    if (!socket || ended)
         return;
+    if (socket->bytesToWrite() + bytes.size() > MaxUnsentBytes) {
+        failConnection();
+        return;
+    }
     socket->write(bytes);
     socket->flush();
 }
 
-QByteArray GameSocket::GetData()
+QByteArray GameSocket::GetData(qsizetype maxBytes)
 {
-    return socket ? socket->readAll() : QByteArray();
+    if (!socket)
+        return {};
+    QByteArray bytes = maxBytes < 0 ? socket->readAll() : socket->read(maxBytes);
+    if (socket->bytesAvailable() > 0)
+        raiseDataLater();
+    return bytes;
+}
+
+qint64 GameSocket::BytesWaiting() const
+{
+    return socket ? socket->bytesAvailable() : 0;
+}
+
+QByteArray GameSocket::PeekData(qsizetype maxBytes) const
+{
+    return socket ? socket->peek(maxBytes) : QByteArray();
 }

@@ -2,6 +2,7 @@
 
 #include "board/tiles.h"
 #include "net/message_codec.h"
+#include "net/partner_patience.h"
 #include "window/game_state.h"
 
 #include <QImage>
@@ -38,6 +39,7 @@ struct WindowOptions {
     std::function<void(std::uint8_t frame)> frameShown;
     // The clock reading that an intro frame's 25 ms are counted from, taken before its events.
     std::function<void(std::chrono::steady_clock::time_point)> frameStarted;
+    PartnerPatience patience;
 };
 
 // The game window: owns the game state, the controls, the timers and the
