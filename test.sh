@@ -5,8 +5,9 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 # The real-window tests run under their own Xvfb and look at it with these;
-# the desktop tests check the menu entry and the AppStream file with the last two.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils)
+# the desktop tests check the menu entry and the AppStream file with appstream and
+# desktop-file-utils; the vanished-partner test makes its partner vanish with ip and nft.
+TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils iproute2 nftables)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure_and_build build

@@ -21,3 +21,11 @@ plintra_add_fault_test(flood_test)
 plintra_add_fault_test(settings_crash_test)
 plintra_add_fault_test(quiet_partner_test)
 plintra_add_fault_test(storm_test)
+# Enters a network namespace of its own and makes the partner vanish with nft.
+plintra_add_fault_test(vanished_partner_test)
+
+# The program itself under an X server of the test's own, with few file descriptors.
+plintra_add_fault_test(descriptors_test)
+target_compile_definitions(descriptors_test PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
+add_dependencies(descriptors_test plintra)
+set_tests_properties(descriptors_test PROPERTIES RESOURCE_LOCK port-15233)

@@ -5,9 +5,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
 
 namespace {
 
@@ -18,6 +22,25 @@ constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 // What is read from the network ahead of the game's handling of it; the
 // partner's further bytes wait in the network buffers.
 constexpr qint64 ReadAheadBytes = 1024 * 1024;
+
+// Descriptors a socket must leave free. The window system needs some of its
+// own as it draws (a shared-memory segment comes as one), and waits for ever
+// when there is none.
+constexpr int SpareDescriptors = 8;
+
+bool descriptorsToSpare()
+{
+    std::array<int, SpareDescriptors> probes{};
+    bool free = true;
+    for (int& probe : probes) {
+        probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        free = free && probe >= 0;
+    }
+    for (const int probe : probes)
+        if (probe >= 0)
+            ::close(probe);
+    return free;
+}
 
 } // namespace
 
@@ -62,14 +85,17 @@ void GameSocket::dropRequest()
 bool GameSocket::Listen(quint16 port)
 {
     dropRequest();
-    return server->listen(QHostAddress::Any, port);
+    if (descriptorsToSpare() && server->listen(QHostAddress::Any, port))
+        return true;
+    server->close();  // a server that failed keeps its descriptor otherwise
+    return false;
 }
 
 void GameSocket::takePendingConnection()
 {
     // Only the first partner is announced; the others are refused.
     while (QTcpSocket* pending = server->nextPendingConnection()) {
-        if (request || socket) {
+        if (request || socket || !descriptorsToSpare()) {
             pending->abort();
             pending->deleteLater();
             continue;
@@ -98,6 +124,10 @@ void GameSocket::Connect(const QString& host, quint16 port)
 {
     dropRequest();
     dropConnection();
+    if (!descriptorsToSpare()) {
+        raiseLater(&GameSocket::error);
+        return;
+    }
     auto* outgoing = new QTcpSocket(this);
     adoptConnection(outgoing);
     connect(outgoing, &QTcpSocket::connected, this, [this, outgoing] {
