@@ -87,7 +87,7 @@ namespace {
 
 // The most of a backlog of moves and restarts handled in one turn of the
 // event loop; the socket raises its DataArrival again for the rest.
-constexpr qsizetype BacklogSliceBytes = 4096;
+constexpr qsizetype BacklogSliceBytes = 1024;
 
 } // namespace
 

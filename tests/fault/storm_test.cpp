@@ -18,6 +18,7 @@ namespace {
 
 constexpr quint16 StormPort = 22210;
 constexpr qsizetype Slice = 4096;
+constexpr int WindowSlice = 1024;  // the most of a backlog the window handles in one turn
 
 std::vector<QByteArray> feed(MessageReceiver& receiver, QByteArrayView bytes)
 {
@@ -62,7 +63,7 @@ private slots:
         QTest::newRow("RestartReady: cut at the slice") << QByteArray() << times("7", 10'000) << Slice;
         QTest::newRow("moves: never inside one") << QByteArray() << times("5\x01\x02", 3000) << Slice - 1;
         QTest::newRow("a move that ends past the slice waits")
-            << QByteArray() << times("6", 4095) + times("5\x01\x02", 100) << qsizetype(4095);
+            << QByteArray() << times("6", Slice - 1) + times("5\x01\x02", 100) << Slice - 1;
         // A text message takes the rest of its read with it: it begins the next read.
         QTest::newRow("restarts, then a chat line") << QByteArray() << "666" + times("3Namn> rad ", 1000)
                                                     << qsizetype(3);
@@ -159,7 +160,7 @@ private slots:
         turn.start();
         QTRY_VERIFY_WITH_TIMEOUT(answered == Restarts, 120'000);
         qInfo("%d restarts answered in %d turns, at most %d in one", Restarts, turns, mostInOneTurn);
-        QVERIFY(mostInOneTurn <= Slice);
+        QVERIFY(mostInOneTurn <= WindowSlice);
     }
 };
 
