@@ -1,5 +1,6 @@
 // A partner that storms the game window over loopback, each storm against
-// its floor in the same run:
+// its aim and against its floor in the same run, the same bytes read and
+// answered by a plain Qt socket:
 //
 //   "6"    1 MB of RestartRequest, each answered with RestartReady   <= 5 s
 //   "7"    1 MB of RestartReady, each answered with HostHello        <= 5 s
@@ -7,13 +8,13 @@
 //
 // and during each storm a click on the menu button every 200 ms, posted
 // through the event queue as a real click comes, until the menu is about to
-// show: <= 100 ms at worst. And a partner that sends RestartReady but never
-// reads the window's answers: the window's resident memory before, at worst
-// and after.
+// show: <= 100 ms at worst, against the same clicks on the window at rest.
+// And a partner that sends RestartReady but never reads the window's
+// answers: the window's resident memory before, at worst and after.
 //
 //   storm_bench [6|7|moves|neverreads]...   (default: all four)
 //
-// Exit code 1 when a floor is missed.
+// Exit code 1 when an aim is missed.
 #include "net/game_socket.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,30 +204,60 @@ private:
     QElapsedTimer clickedAt;
 };
 
-bool floorMet(const char* what, qint64 value, qint64 floor, const char* unit)
+// A value against its aim and against its floor, the same work done in this run
+// by a plain Qt socket (for a storm) or by the window at rest (for the menu).
+bool aimMet(const char* what, qint64 value, qint64 floor, qint64 aim, const char* unit)
 {
-    const bool met = value <= floor;
-    std::printf("  %-34s %8lld %s   (floor %lld %s) %s\n", what, qlonglong(value), unit, qlonglong(floor), unit,
-                met ? "ok" : "MISSED");
+    const bool met = value <= aim;
+    std::printf("  %-26s %8lld %s   floor %6lld %s   ratio %7.1f   (aim <= %lld %s) %s\n", what,
+                qlonglong(value), unit, qlonglong(floor), unit, double(value) / double(std::max<qint64>(floor, 1)),
+                qlonglong(aim), unit, met ? "ok" : "MISSED");
     return met;
 }
 
-// Writes `storm` to a fresh window and waits until the window has handled it:
-// until `answers` answers (bytes `answer`) have come back, or, with none to
-// count, until nothing is left unread.
-bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answer, qint64 answers)
-{
-    std::printf("%s\n", name);
-    std::fflush(stdout);
-    GameWindow game(port);
-    const int partner = connectTo(port);
-    if (partner < 0) {
-        std::printf("  cannot connect\n");
-        return false;
+// The floor under a storm: a plain Qt socket in this event loop that reads
+// everything and answers each byte with one `answer` byte (none when 0).
+class PlainAnswerer {
+public:
+    PlainAnswerer(quint16 port, char answer)
+        : answer(answer)
+    {
+        server.listen(QHostAddress::LocalHost, port);
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, [this] {
+                const QByteArray bytes = socket->readAll();
+                received += bytes.size();
+                if (this->answer != 0)
+                    socket->write(QByteArray(bytes.size(), this->answer));
+            });
+        });
     }
-    if (!waitFor([&] { return WindowProbe(*game.window).state().connected; })) {
-        std::printf("  the window did not take the connection\n");
-        return false;
+
+    QTcpServer server;
+    QTcpSocket* socket = nullptr;
+    char answer;
+    qint64 received = 0;
+};
+
+struct StormResult {
+    bool handled = false;
+    qint64 ms = 0;
+};
+
+// Writes `storm` to whatever listens on `port` and waits until it is handled:
+// until `answers` answers (bytes `answer`) have come back, or, with none to
+// count, until `busy` says nothing is left unread.
+StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64 answers,
+                      const std::function<bool()>& ready, const std::function<bool(int partner)>& busy,
+                      MenuClicker* menu)
+{
+    const int partner = connectTo(port);
+    if (partner < 0 || !waitFor(ready)) {
+        std::printf("  the connection was not taken\n");
+        if (partner >= 0)
+            ::close(partner);
+        return {};
     }
     QTest::qWait(50);
     readCounting(partner, 0, 100);  // the greeting
@@ -233,7 +265,6 @@ bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answ
     std::atomic<bool> written = false;
     std::atomic<qint64> answered = 0;
     std::atomic<bool> draining = true;
-    MenuClicker menu(*game.window);
     QElapsedTimer clock;
     clock.start();
     std::thread writer([&] {
@@ -244,31 +275,62 @@ bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answ
         while (draining)
             answered += readCounting(partner, answer, 5);
     });
-    menu.start();
+    if (menu)
+        menu->start();
     const auto stormGoingOn = [&] {
         if (answers > 0)
             return answered < answers;
         int unsent = 0;
         ::ioctl(partner, SIOCOUTQ, &unsent);
-        return !written || unsent > 0 || bytesWaiting(*game.window) > 0;
+        return !written || unsent > 0 || busy(partner);
     };
     while (stormGoingOn() && clock.elapsed() < 300'000)
         QTest::qWait(1);
-    const qint64 stormMs = clock.elapsed();
-    menu.stop();
-    const bool handled = !stormGoingOn();
-    if (!handled)
+    StormResult result{!stormGoingOn(), clock.elapsed()};
+    if (menu)
+        menu->stop();
+    if (!result.handled)
         ::shutdown(partner, SHUT_RDWR);
     writer.join();
     draining = false;
     drain.join();
     ::close(partner);
-    if (!handled)
+    if (!result.handled)
         std::printf("  not worked through within 300 s\n");
-    std::printf("  %-34s %8d\n", "menu clicks answered", menu.answered);
-    const bool stormOk = floorMet("worked through in", stormMs, StormFloorMs, "ms");
-    const bool menuOk = floorMet("menu opened at worst in", menu.worstMs, MenuFloorMs, "ms");
-    return handled && stormOk && menuOk;
+    return result;
+}
+
+// The menu's answer time on a window with nothing to do.
+qint64 menuAtRest(MainWindow& window)
+{
+    MenuClicker menu(window);
+    menu.start();
+    QTest::qWait(5 * MenuClickEveryMs + 50);
+    menu.stop();
+    return menu.worstMs;
+}
+
+// The storm against the plain socket first, then against a fresh window.
+bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answer, qint64 answers)
+{
+    std::printf("%s\n", name);
+    std::fflush(stdout);
+    StormResult floor;
+    {
+        PlainAnswerer plain(port + 50, answer);
+        floor = pushStorm(port + 50, storm, answer, answers, [&] { return plain.socket != nullptr; },
+                          [&](int) { return plain.received < storm.size(); }, nullptr);
+    }
+    GameWindow game(port);
+    const qint64 menuFloor = menuAtRest(*game.window);
+    MenuClicker menu(*game.window);
+    const StormResult result = pushStorm(port, storm, answer, answers,
+                                         [&] { return WindowProbe(*game.window).state().connected; },
+                                         [&](int) { return bytesWaiting(*game.window) > 0; }, &menu);
+    std::printf("  %-26s %8d\n", "menu clicks answered", menu.answered);
+    const bool stormOk = aimMet("worked through in", result.ms, floor.ms, StormFloorMs, "ms");
+    const bool menuOk = aimMet("menu opened at worst in", menu.worstMs, menuFloor, MenuFloorMs, "ms");
+    return floor.handled && result.handled && stormOk && menuOk;
 }
 
 QByteArray times(char unit, qsizetype count)

@@ -102,7 +102,7 @@ private slots:
     void anyCutGivesTheMessagesOfTheWhole()
     {
         std::mt19937 random(14);
-        const QByteArray alphabet("5556677\x01\x02\x1f" "3x01 ", 17);
+        const QByteArray alphabet("5556677\x00\x01\x02\x1f" "3x01 ", 16);
         for (int round = 0; round < 3000; ++round) {
             const QByteArray held = QByteArrayList{"", "5", "5\x04"}[int(random() % 3)];
             QByteArray backlog(qsizetype(random() % 64 + 1), Qt::Uninitialized);

@@ -5,6 +5,8 @@
 #include "fault_fixture.h"
 #include "support/window_probe.h"
 
+#include <QStandardPaths>
+
 #include <sched.h>
 
 #include <fstream>
@@ -54,6 +56,8 @@ class VanishedPartnerTest : public QObject {
 private slots:
     void initTestCase()
     {
+        if (QStandardPaths::findExecutable(QStringLiteral("nft")).isEmpty())
+            QSKIP("needs nft, to make the partner vanish");
         if (!enterNetworkOfOwn())
             QSKIP("needs a network namespace of its own (root, or user namespaces) and ip");
     }
