@@ -96,7 +96,9 @@ void MainWindow::sckUserDataArrival()
     std::optional<qsizetype> slice;
     if (sckUser->BytesWaiting() > BacklogSliceBytes)
         slice = BacklogSliceLength(sckUser->PeekData(BacklogSliceBytes), receiver.heldBytes(), BacklogSliceBytes);
+    sckUser->HoldSends();
     ReceiveBytes(sckUser->GetData(slice.value_or(-1)));
+    sckUser->ReleaseSends();
 }
 
 void MainWindow::ReceiveBytes(QByteArrayView bytes)

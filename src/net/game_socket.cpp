@@ -195,6 +195,7 @@ void GameSocket::dropConnection()
     QTcpSocket* old = socket;
     socket = nullptr;
     old->disconnect(this);
+    old->flush();  // what sends held back goes out as it would have at once
     old->abort();
     old->deleteLater();
 }
@@ -278,12 +279,35 @@ void GameSocket::SendData(const QByteArray& bytes)
 {
     if (!socket || ended)
         return;
+    if (socket->bytesToWrite() + bytes.size() > MaxUnsentBytes)
+        socket->flush();
     if (socket->bytesToWrite() + bytes.size() > MaxUnsentBytes) {
         failConnection();
         return;
     }
     socket->write(bytes);
-    socket->flush();
+    if (holdSends == 0)
+        socket->flush();
+    else if (!flushQueued) {
+        // A nested event loop must not wait for the outermost release.
+        flushQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            flushQueued = false;
+            if (socket && !ended)
+                socket->flush();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void GameSocket::HoldSends()
+{
+    ++holdSends;
+}
+
+void GameSocket::ReleaseSends()
+{
+    if (--holdSends == 0 && socket && !ended)
+        socket->flush();
 }
 
 QByteArray GameSocket::GetData(qsizetype maxBytes)

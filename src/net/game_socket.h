@@ -19,7 +19,7 @@ class QTimer;
 // sockets do: a local Close() raises no event of its own; the partner closing
 // is one closed() and never error(); connected(), closed() and error() always
 // arrive from the event loop, never from inside one of this class's calls;
-// SendData() puts the bytes on the wire at once.
+// SendData() puts the bytes on the wire at once, unless sends are held.
 //
 // A partner cannot make it hold without end what it sends or what we send
 // it: bytes are read from the network only as fast as GetData() takes them,
@@ -44,6 +44,12 @@ public:
     void Connect(const QString& host, quint16 port);
     bool IsConnected() const;
     void SendData(const QByteArray& bytes);
+    // Between the two, SendData() gathers its bytes and puts them on the wire
+    // together at ReleaseSends() (or from the event loop, should a nested one
+    // run first): the answers to a slice of a storm go out in one write, not
+    // in a segment each. Pairs nest.
+    void HoldSends();
+    void ReleaseSends();
     // Everything received and not yet taken, or at most `maxBytes` of it.
     QByteArray GetData(qsizetype maxBytes = -1);
     qint64 BytesWaiting() const;
@@ -79,4 +85,6 @@ private:
     std::optional<quint64> dataRaisedFor;  // a dataArrival() already on its way
     PartnerPatience patience;
     QTimer* firstByteTimer = nullptr;
+    int holdSends = 0;
+    bool flushQueued = false;
 };
