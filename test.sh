@@ -10,10 +10,12 @@ source scripts/common.sh
 # dpkg-dev, file and lintian (cpack finds the libraries' packages with
 # dpkg-shlibdeps and file); the accessibility test reads the program through
 # AT-SPI on a D-Bus session of its own, with Debian's Python bindings; the
-# discovery tests start a system bus and an Avahi daemon of their own.
+# discovery tests start a system bus and an Avahi daemon of their own; the
+# vanished-partner test makes its partner vanish with ip and nft.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
     dpkg-dev file lintian
-    dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils)
+    dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils
+    iproute2 nftables)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 configure_and_build build

@@ -2,6 +2,7 @@
 
 #include "discovery/connect_box.h"
 #include "discovery/discovery.h"
+#include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/windows1252.h"
@@ -93,9 +94,22 @@ void MainWindow::sckUserConnect()
     state.connected = true;
 }
 
+namespace {
+
+// The most of a backlog of moves and restarts handled in one turn of the
+// event loop; the socket raises its DataArrival again for the rest.
+constexpr qsizetype BacklogSliceBytes = 1024;
+
+} // namespace
+
 void MainWindow::sckUserDataArrival()
 {
-    receiveBytes(sckUser->GetData());
+    std::optional<qsizetype> slice;
+    if (sckUser->bytesWaiting() > BacklogSliceBytes)
+        slice = backlogSliceLength(sckUser->PeekData(BacklogSliceBytes), receiver.heldBytes(), BacklogSliceBytes);
+    sckUser->holdSends();
+    receiveBytes(sckUser->GetData(slice.value_or(-1)));
+    sckUser->releaseSends();
 }
 
 void MainWindow::receiveBytes(QByteArrayView bytes)

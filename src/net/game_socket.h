@@ -1,11 +1,16 @@
 #pragma once
 
+#include "net/partner_patience.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // The one game connection of a window, in one of three roles at a time:
 // listener, outgoing connection or accepted connection.
@@ -14,11 +19,18 @@ class QTcpSocket;
 // sockets do: a local Close() raises no event of its own; the partner closing
 // is one closed() and never error(); connected(), closed() and error() always
 // arrive from the event loop, never from inside one of this class's calls;
-// SendData() puts the bytes on the wire at once.
+// SendData() puts the bytes on the wire at once, unless sends are held.
+//
+// A partner cannot make it hold without end what it sends or what we send
+// it: bytes are read from the network only as fast as GetData() takes them,
+// and a connection whose partner stops reading while our unsent bytes grow
+// past a bound fails with error(). A read that leaves bytes behind raises
+// dataArrival() again from the event loop, and the end of the connection is
+// raised only once every byte received has been taken.
 class GameSocket : public QObject {
     Q_OBJECT
 public:
-    explicit GameSocket(QObject* parent);
+    explicit GameSocket(QObject* parent, PartnerPatience patience = {});
     ~GameSocket() override;
 
     // Stops listening, cancels a connect under way or ends the connection. A
@@ -32,7 +44,17 @@ public:
     void Connect(const QString& host, quint16 port);
     bool isConnected() const;
     void SendData(const QByteArray& bytes);
-    QByteArray GetData();
+    // Between the two, SendData() gathers its bytes and puts them on the wire
+    // together at releaseSends() (or from the event loop, should a nested one
+    // run first): the answers to a slice of a storm go out in one write, not
+    // in a segment each. Pairs nest.
+    void holdSends();
+    void releaseSends();
+    // Everything received and not yet taken, or at most `maxBytes` of it.
+    QByteArray GetData(qsizetype maxBytes = -1);
+    qint64 bytesWaiting() const;
+    // The next bytes GetData() would give, without taking them.
+    QByteArray PeekData(qsizetype maxBytes) const;
 
 signals:
     void connectionRequest();
@@ -49,6 +71,10 @@ private:
     void onSocketError();
     void onSocketDisconnected();
     void raiseLater(void (GameSocket::*signal)());
+    void raiseEndLater(void (GameSocket::*signal)());
+    void raiseDataLater();
+    void failConnection();
+    void keepAlive();
 
     QTcpServer* server = nullptr;
     QTcpSocket* socket = nullptr;
@@ -56,4 +82,9 @@ private:
     // Counts the connections; an event raised for an earlier one is dropped.
     quint64 generation = 0;
     bool ended = false;
+    std::optional<quint64> dataRaisedFor;  // a dataArrival() already on its way
+    PartnerPatience patience;
+    QTimer* firstByteTimer = nullptr;
+    int sendHolds = 0;
+    bool flushQueued = false;
 };

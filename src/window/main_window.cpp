@@ -121,7 +121,7 @@ void MainWindow::createControls()
     tmrBsenast->setInterval(HighlightInterval);
     connect(tmrBsenast, &QTimer::timeout, this, &MainWindow::tmrBsenastTimer);
 
-    sckUser = new GameSocket(this);
+    sckUser = new GameSocket(this, windowOptions.patience);
     connect(sckUser, &GameSocket::connectionRequest, this, &MainWindow::sckUserConnectionRequest);
     connect(sckUser, &GameSocket::connected, this, &MainWindow::sckUserConnect);
     connect(sckUser, &GameSocket::dataArrival, this, &MainWindow::sckUserDataArrival);

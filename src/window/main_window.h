@@ -3,6 +3,7 @@
 #include "board/tiles.h"
 #include "net/connection_defaults.h"
 #include "net/message_codec.h"
+#include "net/partner_patience.h"
 #include "window/game_state.h"
 
 #include <QImage>
@@ -37,6 +38,7 @@ struct WindowOptions {
     std::function<void(std::uint8_t frame)> frameShown;
     // The clock reading that an intro frame's 25 ms are counted from, taken before its events.
     std::function<void(std::chrono::steady_clock::time_point)> frameStarted;
+    PartnerPatience patience;
 };
 
 // The game window: owns the game state, the controls, the timers and the

@@ -23,6 +23,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,12 +97,61 @@ private:
     QProcess process;
 };
 
+// A plain blocking socket, so that the writing thread needs no event loop.
+class RawPartner {
+public:
+    // `receiveBuffer`, when set, is the socket's receive buffer in bytes.
+    explicit RawPartner(quint16 port, int receiveBuffer = 0)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connectedOk = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawPartner() { ::close(fd); }
+
+    bool write(QByteArrayView bytes) const
+    {
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return false;
+            done += sent;
+        }
+        return true;
+    }
+
+    // Everything that has arrived so far, without waiting.
+    QByteArray readAvailable() const
+    {
+        QByteArray bytes;
+        char chunk[65536];
+        pollfd ready{fd, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+            const ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
+            if (count <= 0)
+                break;
+            bytes.append(chunk, count);
+        }
+        return bytes;
+    }
+
+    int fd = -1;
+    bool connectedOk = false;
+};
+
 struct WindowUnderTest {
     QTemporaryDir folder;
     QPointer<MainWindow> window;
     int framesShown = 0;
     // Runs inside the intro, after each frame it shows.
     std::function<void(int framesShown)> onFrame;
+    PartnerPatience patience;
 
     // `random` decides the host's draw: below 0.5 the guest moves first.
     // Without intro frames, the (empty) start-up intro is over on return.
@@ -106,6 +161,7 @@ struct WindowUnderTest {
         if (introFrames > 0)
             QVERIFY(writeIntroFile(folder.path(), introOfFrames(introFrames, stoneAlongRowZero)));
         WindowOptions options = testWindowOptions(folder.path(), port, [random] { return random; });
+        options.patience = patience;
         options.frameShown = [this](std::uint8_t) {
             ++framesShown;
             if (onFrame)

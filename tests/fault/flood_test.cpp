@@ -14,13 +14,9 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include <arpa/inet.h>
 #include <linux/sockios.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -48,51 +44,6 @@ QByteArray chatPayload(int line)
     }
     return payload;
 }
-
-// A plain blocking socket, so that the writing thread needs no event loop.
-class RawPartner {
-public:
-    explicit RawPartner(quint16 port)
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connectedOk = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawPartner() { ::close(fd); }
-
-    bool write(QByteArrayView bytes) const
-    {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            done += sent;
-        }
-        return true;
-    }
-
-    // Everything that has arrived so far, without waiting.
-    QByteArray readAvailable() const
-    {
-        QByteArray bytes;
-        char chunk[65536];
-        pollfd ready{fd, POLLIN, 0};
-        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-            const ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
-            if (count <= 0)
-                break;
-            bytes.append(chunk, count);
-        }
-        return bytes;
-    }
-
-    int fd = -1;
-    bool connectedOk = false;
-};
 
 // The window's connection, to see whether it has read everything sent.
 qint64 bytesNotYetHandled(MainWindow* window)
