@@ -22,7 +22,7 @@ void MainWindow::tmrBlinkTimer()
         ++state.restartTicks;
         if (state.restartTicks == RestartAfterTicks) {
             state.restartTicks = 0;
-            SendMessage(MakeMessage(MessageType::RestartRequest));
+            SendMessage(RestartRequest{});
         }
     }
 }

@@ -19,7 +19,7 @@ void MainWindow::txtInputEnter()
     if (!state.connected)
         return;
     const QString chatLine = state.playerName + QStringLiteral("> ") + typed.text;
-    SendMessage(MakeMessage(MessageType::Chat, chatLine));
+    SendMessage(Chat{chatLine});
     AppendLog(chatLine);
 }
 

@@ -1,6 +1,5 @@
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
-#include "text/windows1252.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -24,10 +23,10 @@ void MainWindow::ConnectToPeer()
     sckUser->Connect(state.peerAddress, windowOptions.port);
 }
 
-void MainWindow::SendMessage(const QString& text)
+void MainWindow::SendMessage(const Message& message)
 {
     if (sckUser->IsConnected())
-        sckUser->SendData(ToWindows1252(text));
+        sckUser->SendData(EncodeMessage(message));
     else
         state.connected = false;
 }
@@ -89,8 +88,8 @@ void MainWindow::sckUserDataArrival()
 
 void MainWindow::ReceiveBytes(QByteArrayView bytes)
 {
-    for (const QByteArray& message : receiver.Feed(bytes))
-        HandleMessage(FromWindows1252(message));
+    for (const Message& message : receiver.Feed(bytes))
+        HandleMessage(message);
 }
 
 void MainWindow::resetAfterConnectionLost()

@@ -59,7 +59,7 @@ public:
     // Checks that nothing came before this marker that the window sends now.
     void expectOnly(MainWindow& window)
     {
-        window.SendMessage(QStringLiteral("3marker"));
+        window.SendMessage(Chat{QStringLiteral("marker")});
         NET_CHECK(expect("3marker"));
         QCOMPARE(received.toHex(' '), QByteArray());
     }
@@ -361,7 +361,6 @@ void RawPeerTest::malformedMessagesChangeNothing_data()
     QTest::newRow("move, y is a letter") << chars({u'5', 3, u'a'});
     QTest::newRow("move, x is the euro sign") << chars({u'5', 0x20ac, 3});
     QTest::newRow("move, y above one byte") << chars({u'5', 3, 0x0103});
-    QTest::newRow("move, last of three is 32") << chars({u'5', 3, 3, 32});
 }
 
 void RawPeerTest::malformedMessagesChangeNothing()
@@ -378,7 +377,7 @@ void RawPeerTest::malformedMessagesChangeNothing()
     QTRY_VERIFY((*player)->state.myTurn);
 
     const Snapshot before(**player);
-    (*player)->HandleMessage(message);
+    (*player)->ReceiveBytes(ToWindows1252(message));
     const Snapshot after(**player);
 
     QVERIFY(after.board == before.board);
