@@ -47,10 +47,16 @@ for target in "${targets[@]}"; do
         "$dir/fuzz-work/$target" "fuzz/corpus/$target" >"$dir/fuzz-$target.log" 2>&1 &
     pids+=($!)
 done
-# One line per target from the last status line of its log; fork mode prints
-# no stat:: lines, but its status lines carry the same figures.
+# One line per target from the last status line of its log. Fork mode prints
+# no stat:: lines, and its status lines read "#N: ... exec/s N ..." (the rate
+# of the last job), so the average there is the executions over the run's time.
 figure() {
-    sed -nE "s/.*[[:space:]]$1: ?([0-9]+).*/\1/p" <<<"$2"
+    sed -nE "s|.*[[:space:]]$1:? ?([0-9]+).*|\1|p" <<<"$2"
+}
+average() {
+    local log="$1" runs="$2" stat
+    stat=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+).*/\1/p' "$log")
+    echo "${stat:-$(( ${runs:-0} / seconds ))}"
 }
 status=0
 for i in "${!targets[@]}"; do
@@ -61,7 +67,7 @@ for target in "${targets[@]}"; do
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
     runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
     crashes=$(find "$dir/fuzz-crashes/$target" -type f | wc -l)
-    say "$target: ${runs:-0} executions, $(figure 'exec/s' "$last") exec/s, cov $(figure cov "$last"), ft $(figure ft "$last"), $crashes crash input(s)"
+    say "$target: ${runs:-0} executions, $(average "$log" "$runs") exec/s on average ($(figure 'exec/s' "$last") at the end), cov $(figure cov "$last"), ft $(figure ft "$last"), $crashes crash input(s)"
     grep -E '^stat::peak_rss_mb' "$log" | sed 's/^/    /' || true
     if [ -z "$last" ]; then
         say "$target: no status line in $log"

@@ -9,7 +9,7 @@
 #include "net/message_codec.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
-#include "window_probe.h"
+#include "support/window_probe.h"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -1,5 +1,6 @@
 # net tests: the wire codec, the typed line, and game windows playing over
-# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer; the two
+# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer,
+# 21600-21799 split_line (in a network namespace of its own); the two
 # tests on the game's own port take the lock "port-15233".
 
 plintra_add_test(net_codec SOURCES net/codec_test.cpp)
@@ -15,3 +16,7 @@ plintra_add_test(net_real_windows SOURCES net/real_windows_test.cpp
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(net_real_windows plintra)
 set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)
+
+# Chat lines cut at real segment boundaries, on a loopback whose MTU the test
+# sets in a network namespace of its own (as root; it skips otherwise).
+plintra_add_test(net_split_line SOURCES net/split_line_test.cpp net/net_fixture.h)

@@ -24,11 +24,11 @@ bool isHello(char byte)
 
 // Payload bytes per TCP segment: Ethernet (MTU 1500) and the IPv6 minimum
 // (MTU 1280), each over IPv4 and IPv6, with and without timestamps; and the
-// loopback interface (MTU 65536).
+// loopback interface (MTU 65536, where IPv4 caps a packet at 65535 bytes).
 constexpr std::array<qsizetype, 12> SegmentSizes{
     1448, 1460, 1428, 1440,
     1228, 1240, 1208, 1220,
-    65484, 65496, 65464, 65476,
+    65483, 65495, 65464, 65476,
 };
 
 std::optional<std::uint8_t> parseStartInfo(QByteArrayView payload)
