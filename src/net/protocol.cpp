@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString YourTurnFirst = QStringLiteral("Du börjar!");
@@ -14,6 +16,16 @@ const QString WaitForFirstTurn = QStringLiteral("Spelet har börjat - väntar p�
 QString waitingFor(const QString& opponentName)
 {
     return QStringLiteral("Väntar på att ") + opponentName + QStringLiteral(" ska lägga");
+}
+
+// A name goes on over reads as long as its partner sends it; this bound, far
+// above any name typed in the input line, keeps a partner that never stops
+// from growing it without end.
+constexpr qsizetype MaxOpponentName = 64 * 1024;
+
+void appendToName(QString& name, const QString& part)
+{
+    name += QStringView(part).first(std::clamp<qsizetype>(MaxOpponentName - name.size(), 0, part.size()));
 }
 
 } // namespace
@@ -90,21 +102,23 @@ void MainWindow::HandleMessage(const Message& message)
 void MainWindow::handleHostHello(const HostHello& hello)
 {
     if (hello.rest) {
-        state.opponentName += hello.name;
+        appendToName(state.opponentName, hello.name);
         return;
     }
     tmrBlink->stop();
-    state.opponentName = hello.name;
+    state.opponentName.clear();
+    appendToName(state.opponentName, hello.name);
     SendMessage(GuestHello{state.playerName});
 }
 
 void MainWindow::handleGuestHello(const GuestHello& hello)
 {
     if (hello.rest) {
-        state.opponentName += hello.name;
+        appendToName(state.opponentName, hello.name);
         return;
     }
-    state.opponentName = hello.name;
+    state.opponentName.clear();
+    appendToName(state.opponentName, hello.name);
     SendMessage(StartInfo{state.hostStarts});
 }
 

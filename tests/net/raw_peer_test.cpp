@@ -119,6 +119,7 @@ private slots:
     void restartCountCarriesOverAConnection();
     void malformedMessagesChangeNothing_data();
     void malformedMessagesChangeNothing();
+    void partnerNameGoesOnOverReadsUpToABound();
     void cleanup()
     {
         player.reset();
@@ -361,6 +362,21 @@ void RawPeerTest::malformedMessagesChangeNothing_data()
     QTest::newRow("move, y is a letter") << chars({u'5', 3, u'a'});
     QTest::newRow("move, x is the euro sign") << chars({u'5', 0x20ac, 3});
     QTest::newRow("move, y above one byte") << chars({u'5', 3, 0x0103});
+}
+
+// A hello that ran to the end of a read goes on in the next read that starts
+// with no type digit; however much a partner sends, the name stops at 64 KiB.
+void RawPeerTest::partnerNameGoesOnOverReadsUpToABound()
+{
+    NET_CHECK(connectAsHost(QStringLiteral("Gäst"), true));
+    (*player)->ReceiveBytes("son");
+    QCOMPARE((*player)->state.opponentName, QStringLiteral("Gästson"));
+
+    const QByteArray flood(48 * 1024, 'x');
+    for (int i = 0; i < 4; ++i)
+        (*player)->ReceiveBytes(flood);
+    QCOMPARE((*player)->state.opponentName.size(), 64 * 1024);
+    QVERIFY((*player)->state.opponentName.startsWith(QStringLiteral("Gästsonxxx")));
 }
 
 void RawPeerTest::malformedMessagesChangeNothing()
