@@ -51,17 +51,17 @@ void checkMessage(const Message& message, const Message* before)
 // What one read gave is some 6, 7 and moves, perhaps ending with one text or
 // StartInfo, or the rest of a text alone. Their bytes, sent again in one read
 // to a new receiver, give them back.
-void checkReencoding(const std::vector<Message>& messages)
+void checkReencoding(const std::vector<Message>& messages, MessageReceiver& fresh, QByteArray& bytes)
 {
     if (messages.empty())
         return;
-    QByteArray bytes;
+    bytes.resize(0);
     for (const Message& message : messages) {
         const QByteArray encoded = EncodeMessage(message);
         FUZZ_CHECK(encoded.size() >= 1 && encoded[0] == char('1' + message.index()));
         bytes += encoded;
     }
-    MessageReceiver fresh;
+    fresh.Clear();
     const std::vector<Message> again = fresh.Feed(bytes);
     FUZZ_CHECK(again.size() == messages.size());
     for (std::size_t i = 0; i < again.size(); ++i)
@@ -72,6 +72,9 @@ void checkReencoding(const std::vector<Message>& messages)
 void checkAnyStream(const std::vector<QByteArrayView>& reads)
 {
     MessageReceiver receiver;
+    MessageReceiver fresh;
+    QByteArray bytes;
+    bytes.reserve(256);
     std::optional<Message> last;
     for (const QByteArrayView read : reads) {
         const std::vector<Message> messages = receiver.Feed(read);
@@ -79,7 +82,7 @@ void checkAnyStream(const std::vector<QByteArrayView>& reads)
             checkMessage(message, last ? &*last : nullptr);
             last = message;
         }
-        checkReencoding(messages);
+        checkReencoding(messages, fresh, bytes);
         FUZZ_CHECK(receiver.heldBytes() <= MessageReceiver::MaxHeldBytes);
     }
 }
