@@ -20,3 +20,4 @@ set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)
 # Chat lines cut at real segment boundaries, on a loopback whose MTU the test
 # sets in a network namespace of its own (as root; it skips otherwise).
 plintra_add_test(net_split_line SOURCES net/split_line_test.cpp net/net_fixture.h)
+set_tests_properties(net_split_line PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
