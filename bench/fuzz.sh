@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer and runs each of them, side by
 # side, for the given time.
 #
-#   bench/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s; receiver settings animation)
+#   bench/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s; receiver window settings animation)
 #
 # New inputs collect in build-fuzz/fuzz-work/<target>/, crash inputs in
 # build-fuzz/fuzz-crashes/<target>/ and each run's output in
@@ -16,7 +16,7 @@ source scripts/common.sh
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(receiver settings animation)
+[ ${#targets[@]} -gt 0 ] || targets=(receiver window settings animation)
 dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
@@ -47,17 +47,35 @@ for target in "${targets[@]}"; do
         "$dir/fuzz-work/$target" "fuzz/corpus/$target" >"$dir/fuzz-$target.log" 2>&1 &
     pids+=($!)
 done
+# One line per target from the last status line of its log. Fork mode prints
+# no stat:: lines, and its status lines read "#N: ... exec/s N ..." (the rate
+# of the last job), so the average there is the executions over the run's time.
+figure() {
+    sed -nE "s|.*[[:space:]]$1:? ?([0-9]+).*|\1|p" <<<"$2"
+}
+average() {
+    local log="$1" runs="$2" stat
+    stat=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+).*/\1/p' "$log")
+    echo "${stat:-$(( ${runs:-0} / seconds ))}"
+}
 status=0
 for i in "${!targets[@]}"; do
-    if ! wait "${pids[$i]}"; then
-        status=1
-    fi
+    wait "${pids[$i]}" || status=1
 done
 for target in "${targets[@]}"; do
     log="$dir/fuzz-$target.log"
-    say "$target: $(grep -E '^#[0-9]+' "$log" | tail -n 1)"
-    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb' "$log" | sed 's/^/    /'
+    last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+    runs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$last")
     crashes=$(find "$dir/fuzz-crashes/$target" -type f | wc -l)
-    [ "$crashes" -eq 0 ] || say "$target: $crashes crash input(s) in $dir/fuzz-crashes/$target"
+    say "$target: ${runs:-0} executions, $(average "$log" "$runs") exec/s on average ($(figure 'exec/s' "$last") at the end), cov $(figure cov "$last"), ft $(figure ft "$last"), $crashes crash input(s)"
+    grep -E '^stat::peak_rss_mb' "$log" | sed 's/^/    /' || true
+    if [ -z "$last" ]; then
+        say "$target: no status line in $log"
+        status=1
+    fi
+    if [ "$crashes" -gt 0 ]; then
+        say "$target: crash inputs in $dir/fuzz-crashes/$target"
+        status=1
+    fi
 done
 exit "$status"

@@ -1,5 +1,6 @@
-# net tests: the wire codec and game windows playing over
-# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer; the two
+# net tests: the wire codec, the typed line, and game windows playing over
+# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer,
+# 21600-21799 split_line (in a network namespace of its own); the two
 # tests on the game's own port take the lock "port-15233".
 
 plintra_add_test(net_codec SOURCES net/codec_test.cpp)
@@ -17,3 +18,7 @@ set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)
 
 # A partner's control characters in the log and the status line. Ports 21100-21199.
 plintra_add_test(net_partner_text SOURCES net/partner_text_test.cpp net/net_fixture.h)
+# Chat lines cut at real segment boundaries, on a loopback whose MTU the test
+# sets in a network namespace of its own (as root; it skips otherwise).
+plintra_add_test(net_split_line SOURCES net/split_line_test.cpp net/net_fixture.h)
+set_tests_properties(net_split_line PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")

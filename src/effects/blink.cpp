@@ -24,7 +24,7 @@ void MainWindow::tmrBlinkTimer()
         ++state.restartTicks;
         if (state.restartTicks == RestartAfterTicks) {
             state.restartTicks = 0;
-            SendMessage(makeMessage(MessageType::RestartRequest));
+            SendMessage(RestartRequest{});
         }
     }
 }

@@ -22,7 +22,7 @@ void MainWindow::txtInputEnter()
     if (!state.connected)
         return;
     const QString chatLine = state.playerName + QStringLiteral("> ") + typed.text;
-    SendMessage(makeMessage(MessageType::Chat, chatLine));
+    SendMessage(Chat{chatLine});
     AppendLog(chatLine);
 }
 

@@ -5,7 +5,6 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
-#include "text/windows1252.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -34,10 +33,10 @@ void MainWindow::ConnectToPeer()
     sckUser->Connect(state.peerAddress, windowOptions.port);
 }
 
-void MainWindow::SendMessage(const QString& text)
+void MainWindow::SendMessage(const Message& message)
 {
     if (sckUser->isConnected())
-        sckUser->SendData(toWindows1252(text));
+        sckUser->SendData(EncodeMessage(message));
     else
         state.connected = false;
 }
@@ -114,8 +113,8 @@ void MainWindow::sckUserDataArrival()
 
 void MainWindow::receiveBytes(QByteArrayView bytes)
 {
-    for (const QByteArray& message : receiver.Feed(bytes))
-        HandleMessage(fromWindows1252(message));
+    for (const Message& message : receiver.Feed(bytes))
+        HandleMessage(message);
 }
 
 void MainWindow::resetAfterConnectionLost()

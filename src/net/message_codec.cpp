@@ -1,94 +1,234 @@
 #include "net/message_codec.h"
 
-namespace {
+#include "text/windows1252.h"
 
-constexpr char MaxCoordinate = 31;
+#include <array>
+#include <utility>
+
+namespace {
 
 bool isCoordinate(char byte)
 {
-    return static_cast<unsigned char>(byte) <= static_cast<unsigned char>(MaxCoordinate);
+    return static_cast<unsigned char>(byte) <= MaxCoordinate;
 }
 
-bool startsTextMessage(char byte)
+bool isTypeDigit(char byte)
 {
-    return byte >= '1' && byte <= '4';
+    return byte >= '1' && byte <= '7';
 }
 
-} // namespace
-
-std::optional<MessageType> messageTypeOf(QStringView text)
+bool isHello(char byte)
 {
-    if (text.isEmpty() || text[0] < u'1' || text[0] > u'7')
-        return std::nullopt;
-    return static_cast<MessageType>(text[0].toLatin1());
+    return byte == char(MessageType::HostHello) || byte == char(MessageType::GuestHello);
 }
 
-QString makeMessage(MessageType type, const QString& payload)
-{
-    return QChar(char16_t(type)) + payload;
-}
+// Payload bytes per TCP segment: Ethernet (MTU 1500) and the IPv6 minimum
+// (MTU 1280), each over IPv4 and IPv6, with and without timestamps; and the
+// loopback interface (MTU 65536, where IPv4 caps a packet at 65535 bytes).
+constexpr std::array<qsizetype, 12> SegmentSizes{
+    1448, 1460, 1428, 1440,
+    1228, 1240, 1208, 1220,
+    65483, 65495, 65464, 65476,
+};
 
-QString makeMoveMessage(std::uint8_t x, std::uint8_t y)
-{
-    QString text(3, Qt::Uninitialized);
-    text[0] = QChar(char16_t(MessageType::Move));
-    text[1] = QChar(char16_t(x));
-    text[2] = QChar(char16_t(y));
-    return text;
-}
-
-std::optional<std::uint8_t> parseStartInfo(QStringView payload)
+std::optional<std::uint8_t> parseStartInfo(QByteArrayView payload)
 {
     if (payload.isEmpty())
         return std::nullopt;
     int value = 0;
-    for (const QChar c : payload) {
-        if (c < u'0' || c > u'9')
+    for (const char c : payload) {
+        if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
+        value = value * 10 + (c - '0');
         if (value > 255)
             return std::nullopt;
     }
     return std::uint8_t(value);
 }
 
-std::vector<QByteArray> MessageReceiver::Feed(QByteArrayView bytes)
+// The text message that a type digit starts, with the payload that follows it.
+Message textMessage(char type, QByteArrayView payload, bool rest)
 {
-    held.append(bytes);
-    std::vector<QByteArray> messages;
+    const QString text = fromWindows1252(payload);
+    switch (MessageType(type)) {
+    case MessageType::HostHello: return HostHello{text, rest};
+    case MessageType::GuestHello: return GuestHello{text, rest};
+    default: return Chat{text, rest};
+    }
+}
+
+QByteArray withType(MessageType type, QByteArrayView payload)
+{
+    QByteArray bytes;
+    bytes.reserve(1 + payload.size());
+    return bytes.append(char(type)).append(payload);
+}
+
+} // namespace
+
+QByteArray EncodeMessage(const Message& message)
+{
+    return std::visit(Overloaded{
+        [](const HostHello& m) { return withType(MessageType::HostHello, toWindows1252(m.name)); },
+        [](const GuestHello& m) { return withType(MessageType::GuestHello, toWindows1252(m.name)); },
+        [](const Chat& m) { return withType(MessageType::Chat, toWindows1252(m.line)); },
+        [](const StartInfo& m) { return withType(MessageType::StartInfo, QByteArray::number(m.hostStarts)); },
+        [](const Move& m) {
+            const char coordinates[] = {char(m.x), char(m.y)};
+            return withType(MessageType::Move, QByteArrayView(coordinates, 2));
+        },
+        [](const RestartRequest&) { return withType(MessageType::RestartRequest, {}); },
+        [](const RestartReady&) { return withType(MessageType::RestartReady, {}); },
+    }, message);
+}
+
+bool EndsAtSegmentSize(qsizetype textBytes)
+{
+    for (const qsizetype size : SegmentSizes)
+        if (textBytes > 0 && textBytes % size == 0)
+            return true;
+    return false;
+}
+
+bool IsWholeMessages(QByteArrayView read)
+{
     qsizetype at = 0;
-    while (at < held.size()) {
-        const char type = held[at];
-        const bool continuesChat = chatOpen && at == 0;
-        chatOpen = false;
-        if (startsTextMessage(type)) {
-            messages.push_back(held.sliced(at));
-            chatOpen = type == char(MessageType::Chat);
-            at = held.size();
-        } else if (type == char(MessageType::RestartRequest) || type == char(MessageType::RestartReady)) {
-            messages.push_back(held.sliced(at, 1));
+    while (at < read.size()) {
+        const QByteArrayView after = read.sliced(at + 1);
+        switch (read[at]) {
+        case char(MessageType::HostHello):
+        case char(MessageType::GuestHello):
+            return true;  // a name can be any text
+        case char(MessageType::Chat):
+            return after.contains("> ");  // the sender's name, then "> "
+        case char(MessageType::StartInfo):
+            return parseStartInfo(after).has_value();
+        case char(MessageType::Move):
+            if ((after.size() >= 1 && !isCoordinate(after[0])) || (after.size() >= 2 && !isCoordinate(after[1])))
+                return false;
+            at += 3;
+            break;
+        case char(MessageType::RestartRequest):
+        case char(MessageType::RestartReady):
             ++at;
-        } else if (type == char(MessageType::Move)) {
-            const qsizetype available = held.size() - at - 1;
-            if (available >= 1 && !isCoordinate(held[at + 1])) {
-                at += 1;  // a broken move: cutting goes on at the byte after "5"
-            } else if (available >= 2 && !isCoordinate(held[at + 2])) {
-                at += 2;
-            } else if (available >= 2) {
-                messages.push_back(held.sliced(at, 3));
-                at += 3;
-            } else {
-                break;  // the rest of the move is still on its way
-            }
-        } else if (continuesChat) {
-            // The rest of a chat line that the last read ended inside.
-            messages.push_back(char(MessageType::Chat) + held);
-            chatOpen = true;
-            at = held.size();
-        } else {
-            at = held.size();
+            break;
+        default:
+            return false;
         }
     }
-    held.remove(0, at);
+    return true;
+}
+
+void MessageReceiver::clear()
+{
+    held.clear();
+    openText.reset();
+    openTextBytes = 0;
+    helloDue = true;
+}
+
+std::vector<Message> MessageReceiver::Feed(QByteArrayView bytes)
+{
+    std::vector<Message> messages;
+    QByteArray withHeld;
+    QByteArrayView read = bytes;
+    if (!held.isEmpty()) {
+        withHeld = std::exchange(held, {});
+        withHeld.append(bytes);
+        read = withHeld;
+    }
+    if (read.isEmpty())
+        return messages;
+    if (openText) {
+        // "5" and perhaps a coordinate: a move or the text's rest, as the next read shows.
+        const bool moveOnItsWay = (signs & NotWholeMessages) && read[0] == char(MessageType::Move)
+            && read.size() <= MaxHeldBytes && IsWholeMessages(read);
+        if (moveOnItsWay) {
+            held = read.toByteArray();
+            return messages;
+        }
+        if (continuesText(read)) {
+            messages.push_back(textMessage(char(*openText), read, true));
+            openTextBytes += read.size();
+            return messages;
+        }
+        openText.reset();
+    }
+    cutMessages(read, messages);
     return messages;
+}
+
+bool MessageReceiver::continuesText(QByteArrayView read) const
+{
+    if (!isTypeDigit(read[0]))
+        return true;
+    if ((signs & NotWholeMessages) && !IsWholeMessages(read))
+        return true;
+    // Typed text holds no bytes from 0 to 31, so a whole move is a move.
+    if (read[0] == char(MessageType::Move))
+        return false;
+    if ((signs & SegmentSize) && EndsAtSegmentSize(openTextBytes))
+        return true;
+    return (signs & HelloNotDue) && !helloDue && isHello(read[0]);
+}
+
+void MessageReceiver::cutMessages(QByteArrayView read, std::vector<Message>& messages)
+{
+    qsizetype at = 0;
+    const auto add = [&](Message message) {
+        noteHandled(message);
+        messages.push_back(std::move(message));
+    };
+    while (at < read.size()) {
+        const char type = read[at];
+        const qsizetype available = read.size() - at - 1;
+        switch (type) {
+        case char(MessageType::HostHello):
+        case char(MessageType::GuestHello):
+        case char(MessageType::Chat):
+            add(textMessage(type, read.sliced(at + 1), false));
+            openText = MessageType(type);
+            openTextBytes = read.size() - at;
+            at = read.size();
+            break;
+        case char(MessageType::StartInfo):
+            // A StartInfo that holds no number from 0 to 255 is not applied.
+            if (const std::optional<std::uint8_t> hostStarts = parseStartInfo(read.sliced(at + 1)))
+                add(StartInfo{*hostStarts});
+            at = read.size();
+            break;
+        case char(MessageType::RestartRequest):
+            add(RestartRequest{});
+            ++at;
+            break;
+        case char(MessageType::RestartReady):
+            add(RestartReady{});
+            ++at;
+            break;
+        case char(MessageType::Move):
+            if (available >= 1 && !isCoordinate(read[at + 1])) {
+                at += 1;  // a broken move: cutting goes on at the byte after "5"
+            } else if (available >= 2 && !isCoordinate(read[at + 2])) {
+                at += 2;
+            } else if (available >= 2) {
+                add(Move{std::uint8_t(read[at + 1]), std::uint8_t(read[at + 2])});
+                at += 3;
+            } else {
+                held = read.sliced(at).toByteArray();  // the rest of the move is still on its way
+                return;
+            }
+            break;
+        default:
+            at = read.size();  // bytes that start no message, and all after them
+            break;
+        }
+    }
+}
+
+void MessageReceiver::noteHandled(const Message& message)
+{
+    if (std::holds_alternative<RestartRequest>(message) || std::holds_alternative<RestartReady>(message))
+        helloDue = true;
+    else if (!std::holds_alternative<Chat>(message))
+        helloDue = false;
 }

@@ -6,15 +6,30 @@
 #include "window/nested_events.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QTimer>
 
-#include <chrono>
-#include <random>
+#include <algorithm>
 
 namespace {
 
 const QString YourTurnFirst = QStringLiteral("Du börjar!");
 const QString WaitForFirstTurn = QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur");
+
+QString waitingFor(const QString& opponentName)
+{
+    return QStringLiteral("Väntar på att ") + visibleText(opponentName) + QStringLiteral(" ska lägga");
+}
+
+// A name goes on over reads as long as its partner sends it; this bound, far
+// above any name typed in the input line, keeps a partner that never stops
+// from growing it without end.
+constexpr qsizetype MaxOpponentName = 64 * 1024;
+
+void appendToName(QString& name, const QString& part)
+{
+    name += QStringView(part).first(std::clamp<qsizetype>(MaxOpponentName - name.size(), 0, part.size()));
+}
 
 } // namespace
 
@@ -22,8 +37,7 @@ double MainWindow::drawRandom()
 {
     if (windowOptions.random)
         return windowOptions.random();
-    std::mt19937 generator(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
-    return std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+    return QRandomGenerator::global()->generateDouble();
 }
 
 void MainWindow::showWhetherHostStarts()
@@ -44,7 +58,7 @@ void MainWindow::startGameAsHost()
     showWhetherHostStarts();
     ClearBoard();
     processPendingEvents();
-    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
+    SendMessage(HostHello{state.playerName});
 }
 
 void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
@@ -65,73 +79,73 @@ void MainWindow::pctBildMouseDown(Qt::MouseButton button, QPoint pixel)
     state.highlightTicks = 0;
     state.lastMoveValue = OwnStone;
     state.myTurn = false;
-    SendMessage(makeMoveMessage(x, y));
+    SendMessage(Move{x, y});
     PlaceStone(x, y, true);
     if (FindFive(state.board, OwnStone, state.winLine, state.winValue)) {
         SetStatus(QStringLiteral("Du har vunnit!"));
         tmrBlink->start();
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + visibleText(state.opponentName) + QStringLiteral(" ska lägga"));
+        SetStatus(waitingFor(state.opponentName));
     }
 }
 
-void MainWindow::HandleMessage(const QString& text)
+void MainWindow::HandleMessage(const Message& message)
 {
-    const std::optional<MessageType> type = messageTypeOf(text);
-    if (!type)
+    std::visit(Overloaded{
+        [this](const HostHello& hello) { handleHostHello(hello); },
+        [this](const GuestHello& hello) { handleGuestHello(hello); },
+        [this](const Chat& chat) { handleChat(chat); },
+        [this](const StartInfo& info) { handleStartInfo(info); },
+        [this](const Move& move) { handleMove(move); },
+        [this](const RestartRequest&) { handleRestartRequest(); },
+        [this](const RestartReady&) { handleRestartReady(); },
+    }, message);
+}
+
+void MainWindow::handleHostHello(const HostHello& hello)
+{
+    if (hello.rest) {
+        appendToName(state.opponentName, hello.name);
         return;
-    const QString payload = text.mid(1);
-    switch (*type) {
-    case MessageType::HostHello: handleHostHello(payload); break;
-    case MessageType::GuestHello: handleGuestHello(payload); break;
-    case MessageType::Chat: handleChat(payload); break;
-    case MessageType::StartInfo: handleStartInfo(payload); break;
-    case MessageType::Move: handleMove(payload); break;
-    case MessageType::RestartRequest: handleRestartRequest(); break;
-    case MessageType::RestartReady: handleRestartReady(); break;
     }
-}
-
-void MainWindow::handleHostHello(const QString& payload)
-{
     tmrBlink->stop();
-    state.opponentName = payload;
-    SendMessage(makeMessage(MessageType::GuestHello, state.playerName));
+    state.opponentName.clear();
+    appendToName(state.opponentName, hello.name);
+    SendMessage(GuestHello{state.playerName});
 }
 
-void MainWindow::handleGuestHello(const QString& payload)
+void MainWindow::handleGuestHello(const GuestHello& hello)
 {
-    state.opponentName = payload;
-    SendMessage(makeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
-}
-
-void MainWindow::handleChat(const QString& payload)
-{
-    AppendLog(visibleText(payload));
-}
-
-void MainWindow::handleStartInfo(const QString& payload)
-{
-    const std::optional<std::uint8_t> hostStarts = parseStartInfo(payload);
-    if (!hostStarts)
+    if (hello.rest) {
+        appendToName(state.opponentName, hello.name);
         return;
+    }
+    state.opponentName.clear();
+    appendToName(state.opponentName, hello.name);
+    SendMessage(StartInfo{state.hostStarts});
+}
+
+void MainWindow::handleChat(const Chat& chat)
+{
+    AppendLog(visibleText(chat.line));
+}
+
+void MainWindow::handleStartInfo(const StartInfo& info)
+{
     ClearBoard();
-    state.hostStarts = *hostStarts;
+    state.hostStarts = info.hostStarts;
     if (state.hostStarts == 0) {
         state.myTurn = true;
         SetStatus(YourTurnFirst);
     } else {
-        SetStatus(QStringLiteral("Väntar på att ") + visibleText(state.opponentName) + QStringLiteral(" ska lägga"));
+        SetStatus(waitingFor(state.opponentName));
         state.myTurn = false;
     }
 }
 
-void MainWindow::handleMove(const QString& payload)
+void MainWindow::handleMove(const Move& move)
 {
-    if (payload.size() < 2 || payload.front().unicode() > 31 || payload.back().unicode() > 31)
-        return;
-    const auto x = std::uint8_t(payload.front().unicode());
-    const auto y = std::uint8_t(payload.back().unicode());
+    const auto [x, y] = move;
     // There is no referee: the partner's stone replaces whatever the cell held.
     PlaceStone(x, y, false);
     const bool lost = FindFive(state.board, OpponentStone, state.winLine, state.winValue);
@@ -152,7 +166,7 @@ void MainWindow::handleMove(const QString& payload)
 void MainWindow::handleRestartRequest()
 {
     ClearBoard();
-    SendMessage(makeMessage(MessageType::RestartReady));
+    SendMessage(RestartReady{});
 }
 
 void MainWindow::handleRestartReady()
@@ -161,5 +175,5 @@ void MainWindow::handleRestartReady()
     state.hostStarts = state.hostStarts == 1 ? 0 : 1;
     showWhetherHostStarts();
     ClearBoard();
-    SendMessage(makeMessage(MessageType::HostHello, state.playerName));
+    SendMessage(HostHello{state.playerName});
 }

@@ -70,12 +70,12 @@ public:
     // Connection
     void StartListening();
     void ConnectToPeer();
-    void SendMessage(const QString& text);
+    void SendMessage(const Message& message);
     // What one DataArrival delivers: cut into messages and handled in order.
     void receiveBytes(QByteArrayView bytes);
 
     // Game protocol
-    void HandleMessage(const QString& text);
+    void HandleMessage(const Message& message);
 
     // Intro
     void PlayAnimation(const QString& fileName);
@@ -134,11 +134,11 @@ private:
 
     void startGameAsHost();
     void pctBildMouseDown(Qt::MouseButton button, QPoint pixel);
-    void handleHostHello(const QString& payload);
-    void handleGuestHello(const QString& payload);
-    void handleChat(const QString& payload);
-    void handleStartInfo(const QString& payload);
-    void handleMove(const QString& payload);
+    void handleHostHello(const HostHello& hello);
+    void handleGuestHello(const GuestHello& hello);
+    void handleChat(const Chat& chat);
+    void handleStartInfo(const StartInfo& info);
+    void handleMove(const Move& move);
     void handleRestartRequest();
     void handleRestartReady();
     void showWhetherHostStarts();

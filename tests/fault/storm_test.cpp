@@ -20,9 +20,13 @@ constexpr quint16 StormPort = 22210;
 constexpr qsizetype Slice = 4096;
 constexpr int WindowSlice = 1024;  // the most of a backlog the window handles in one turn
 
+// The messages as their wire bytes, to compare.
 std::vector<QByteArray> feed(MessageReceiver& receiver, QByteArrayView bytes)
 {
-    return receiver.Feed(bytes);
+    std::vector<QByteArray> encoded;
+    for (const Message& message : receiver.Feed(bytes))
+        encoded.push_back(EncodeMessage(message));
+    return encoded;
 }
 
 // The messages of `backlog` read whole, and read as two parts cut after

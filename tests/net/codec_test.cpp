@@ -1,6 +1,7 @@
-// The wire codec without any socket: the bytes of each message, the StartInfo
-// number, the type digit, the cutting of a byte stream into messages, and the
-// single-byte text that names and chat lines travel in.
+// The wire codec without any socket: the bytes of each message both ways, the
+// StartInfo number, the cutting of a byte stream into messages, the rest of a
+// text that a read ended inside, and the single-byte text that names and chat
+// lines travel in.
 
 #include "net/message_codec.h"
 #include "text/windows1252.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 using ByteList = QList<QByteArray>;
+Q_DECLARE_METATYPE(Message)
 
 namespace {
 
@@ -21,6 +23,46 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+// A message as the rows write it: its bytes, marked when it is the rest of a text.
+QByteArray written(const Message& message)
+{
+    const bool rest = std::visit(Overloaded{
+        [](const HostHello& m) { return m.rest; },
+        [](const GuestHello& m) { return m.rest; },
+        [](const Chat& m) { return m.rest; },
+        [](const auto&) { return false; },
+    }, message);
+    return (rest ? QByteArray("rest:") : QByteArray()) + EncodeMessage(message);
+}
+
+QByteArray rest(const QByteArray& wire)
+{
+    return "rest:" + wire;
+}
+
+// Everything the reads give, in the rows' form.
+ByteList feed(MessageReceiver& receiver, const ByteList& reads)
+{
+    ByteList out;
+    for (const QByteArray& read : reads)
+        for (const Message& message : receiver.Feed(read))
+            out.append(written(message));
+    return out;
+}
+
+// Text rests joined to the message they continue, as one long read would give them.
+ByteList joined(const ByteList& messages)
+{
+    ByteList out;
+    for (const QByteArray& message : messages) {
+        if (message.startsWith("rest:") && !out.isEmpty())
+            out.last() += message.sliced(6);
+        else
+            out.append(message);
+    }
+    return out;
+}
+
 } // namespace
 
 class CodecTest : public QObject {
@@ -28,14 +70,17 @@ class CodecTest : public QObject {
 private slots:
     void messageBytes_data();
     void messageBytes();
-    void moveBytes_data();
-    void moveBytes();
     void startInfo_data();
     void startInfo();
-    void messageType_data();
-    void messageType();
+    void firstByte_data();
+    void firstByte();
     void receiverCutsStream_data();
     void receiverCutsStream();
+    void restOfText_data();
+    void restOfText();
+    void honestStreamCutAnywhere_data();
+    void honestStreamCutAnywhere();
+    void heldBytesStayBounded();
     void encodeWindows1252_data();
     void encodeWindows1252();
     void decodeWindows1252_data();
@@ -45,117 +90,112 @@ private slots:
 
 void CodecTest::messageBytes_data()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<QString>("payload");
+    QTest::addColumn<Message>("message");
     QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<bool>("decodesBack");  // false where the text held a character Windows-1252 lacks
 
-    QTest::newRow("host hello") << int(MessageType::HostHello) << "Kalle" << QByteArray("1Kalle");
-    QTest::newRow("host hello, no name") << int(MessageType::HostHello) << "" << QByteArray("1");
-    QTest::newRow("guest hello with ö") << int(MessageType::GuestHello) << "Örjan" << QByteArray("2\xd6rjan");
+    QTest::newRow("host hello") << Message(HostHello{"Kalle"}) << QByteArray("1Kalle") << true;
+    QTest::newRow("host hello, no name") << Message(HostHello{}) << QByteArray("1") << true;
+    QTest::newRow("guest hello with ö") << Message(GuestHello{"Örjan"}) << QByteArray("2\xd6rjan") << true;
     QTest::newRow("chat with å ä ö")
-        << int(MessageType::Chat) << "Åsa> hej på dig, älskade ö" << QByteArray("3\xc5sa> hej p\xe5 dig, \xe4lskade \xf6");
-    QTest::newRow("chat, empty name") << int(MessageType::Chat) << "> hej" << QByteArray("3> hej");
-    QTest::newRow("start info 0") << int(MessageType::StartInfo) << "0" << QByteArray("40");
-    QTest::newRow("start info 1") << int(MessageType::StartInfo) << "1" << QByteArray("41");
-    QTest::newRow("restart request") << int(MessageType::RestartRequest) << "" << QByteArray("6");
-    QTest::newRow("restart ready") << int(MessageType::RestartReady) << "" << QByteArray("7");
-    QTest::newRow("name Windows-1252 cannot hold") << int(MessageType::HostHello) << "Łukasz" << QByteArray("1?ukasz");
+        << Message(Chat{"Åsa> hej på dig, älskade ö"}) << QByteArray("3\xc5sa> hej p\xe5 dig, \xe4lskade \xf6") << true;
+    QTest::newRow("chat, empty name") << Message(Chat{"> hej"}) << QByteArray("3> hej") << true;
+    QTest::newRow("start info 0") << Message(StartInfo{0}) << QByteArray("40") << true;
+    QTest::newRow("start info 1") << Message(StartInfo{1}) << QByteArray("41") << true;
+    QTest::newRow("start info 255") << Message(StartInfo{255}) << QByteArray("4255") << true;
+    QTest::newRow("move 3, 17") << Message(Move{3, 17}) << bytes({0x35, 0x03, 0x11}) << true;
+    QTest::newRow("move top left, two zero bytes") << Message(Move{0, 0}) << bytes({0x35, 0x00, 0x00}) << true;
+    QTest::newRow("move bottom right") << Message(Move{31, 31}) << bytes({0x35, 0x1f, 0x1f}) << true;
+    QTest::newRow("move, column and row apart") << Message(Move{31, 0}) << bytes({0x35, 0x1f, 0x00}) << true;
+    QTest::newRow("restart request") << Message(RestartRequest{}) << QByteArray("6") << true;
+    QTest::newRow("restart ready") << Message(RestartReady{}) << QByteArray("7") << true;
+    QTest::newRow("name Windows-1252 cannot hold") << Message(HostHello{"Łukasz"}) << QByteArray("1?ukasz") << false;
+    QTest::newRow("emoji in a chat line")
+        << Message(Chat{QString::fromUtf16(u"> hej \U0001F600")}) << QByteArray("3> hej ?") << false;
 }
 
 void CodecTest::messageBytes()
 {
-    QFETCH(int, type);
-    QFETCH(QString, payload);
+    QFETCH(Message, message);
     QFETCH(QByteArray, wire);
-    QCOMPARE(toWindows1252(makeMessage(MessageType(type), payload)), wire);
-}
-
-void CodecTest::moveBytes_data()
-{
-    QTest::addColumn<int>("x");
-    QTest::addColumn<int>("y");
-    QTest::addColumn<QByteArray>("wire");
-
-    QTest::newRow("3, 17") << 3 << 17 << bytes({0x35, 0x03, 0x11});
-    QTest::newRow("top left, two zero bytes") << 0 << 0 << bytes({0x35, 0x00, 0x00});
-    QTest::newRow("bottom right") << 31 << 31 << bytes({0x35, 0x1f, 0x1f});
-    QTest::newRow("column and row apart") << 31 << 0 << bytes({0x35, 0x1f, 0x00});
-}
-
-void CodecTest::moveBytes()
-{
-    QFETCH(int, x);
-    QFETCH(int, y);
-    QFETCH(QByteArray, wire);
-    const QString message = makeMoveMessage(std::uint8_t(x), std::uint8_t(y));
-    QCOMPARE(message.size(), 3);
-    QCOMPARE(toWindows1252(message), wire);
+    QFETCH(bool, decodesBack);
+    QCOMPARE(EncodeMessage(message).toHex(' '), wire.toHex(' '));
+    MessageReceiver receiver;
+    const std::vector<Message> decoded = receiver.Feed(wire);
+    QCOMPARE(decoded.size(), std::size_t(1));
+    QCOMPARE(EncodeMessage(decoded.front()).toHex(' '), wire.toHex(' '));
+    if (decodesBack)
+        QVERIFY(decoded.front() == message);
 }
 
 void CodecTest::startInfo_data()
 {
-    QTest::addColumn<QString>("payload");
-    QTest::addColumn<int>("value");  // -1: not a StartInfo number
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("value");  // -1: not a StartInfo, dropped
 
-    QTest::newRow("0") << "0" << 0;
-    QTest::newRow("1") << "1" << 1;
-    QTest::newRow("255, the largest") << "255" << 255;
-    QTest::newRow("leading zeros") << "007" << 7;
+    QTest::newRow("0") << QByteArray("0") << 0;
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("255, the largest") << QByteArray("255") << 255;
+    QTest::newRow("leading zeros") << QByteArray("007") << 7;
 
-    QTest::newRow("256, one too many") << "256" << -1;
-    QTest::newRow("far too many digits") << "99999999999999999999" << -1;
-    QTest::newRow("empty") << "" << -1;
-    QTest::newRow("minus") << "-1" << -1;
-    QTest::newRow("plus") << "+1" << -1;
-    QTest::newRow("leading blank") << " 1" << -1;
-    QTest::newRow("trailing blank") << "1 " << -1;
-    QTest::newRow("letters") << "abc" << -1;
-    QTest::newRow("digit then letter") << "1a" << -1;
-    QTest::newRow("fraction") << "1.0" << -1;
-    QTest::newRow("a digit of another script") << QString(QChar(0x0661)) << -1;
-    QTest::newRow("full-width digit") << QString(QChar(0xff11)) << -1;
+    QTest::newRow("256, one too many") << QByteArray("256") << -1;
+    QTest::newRow("far too many digits") << QByteArray("99999999999999999999") << -1;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("minus") << QByteArray("-1") << -1;
+    QTest::newRow("plus") << QByteArray("+1") << -1;
+    QTest::newRow("leading blank") << QByteArray(" 1") << -1;
+    QTest::newRow("trailing blank") << QByteArray("1 ") << -1;
+    QTest::newRow("letters") << QByteArray("abc") << -1;
+    QTest::newRow("digit then letter") << QByteArray("1a") << -1;
+    QTest::newRow("fraction") << QByteArray("1.0") << -1;
+    QTest::newRow("a digit of another script") << toWindows1252(QString(QChar(0x0661))) << -1;
+    QTest::newRow("superscript one, a Latin-1 byte") << QByteArray("\xb9") << -1;
 }
 
 void CodecTest::startInfo()
 {
-    QFETCH(QString, payload);
+    QFETCH(QByteArray, payload);
     QFETCH(int, value);
-    const std::optional<std::uint8_t> parsed = parseStartInfo(payload);
+    MessageReceiver receiver;
+    const std::vector<Message> messages = receiver.Feed("4" + payload);
     if (value < 0) {
-        QVERIFY(!parsed);
+        QVERIFY(messages.empty());
     } else {
-        QVERIFY(parsed);
-        QCOMPARE(int(*parsed), value);
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY(messages.front() == Message(StartInfo{std::uint8_t(value)}));
     }
+    QCOMPARE(int(receiver.heldBytes()), 0);
 }
 
-void CodecTest::messageType_data()
+void CodecTest::firstByte_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("type");  // 0: no message type
+    QTest::addColumn<QByteArray>("read");
+    QTest::addColumn<int>("index");  // the message's index in Message, -1: none
 
-    for (char digit = '1'; digit <= '7'; ++digit)
-        QTest::addRow("%c alone", digit) << QString(QChar(digit)) << int(digit);
-    QTest::newRow("type with payload") << "3hej" << int('3');
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("0") << "0" << 0;
-    QTest::newRow("8") << "8" << 0;
-    QTest::newRow("9") << "9" << 0;
-    QTest::newRow("letter") << "a5" << 0;
-    QTest::newRow("blank first") << " 1" << 0;
-    QTest::newRow("digit of another script") << QString(QChar(0x0661)) << 0;
+    QTest::newRow("1 alone") << QByteArray("1") << 0;
+    QTest::newRow("2 alone") << QByteArray("2") << 1;
+    QTest::newRow("3 alone") << QByteArray("3") << 2;
+    QTest::newRow("6 alone") << QByteArray("6") << 5;
+    QTest::newRow("7 alone") << QByteArray("7") << 6;
+    QTest::newRow("0") << QByteArray("0") << -1;
+    QTest::newRow("8") << QByteArray("8") << -1;
+    QTest::newRow("9") << QByteArray("9") << -1;
+    QTest::newRow("letter") << QByteArray("a5") << -1;
+    QTest::newRow("blank first") << QByteArray(" 1") << -1;
+    QTest::newRow("digit of another script") << toWindows1252(QString(QChar(0x0661))) << -1;
 }
 
-void CodecTest::messageType()
+void CodecTest::firstByte()
 {
-    QFETCH(QString, text);
-    QFETCH(int, type);
-    const std::optional<MessageType> parsed = messageTypeOf(text);
-    if (type == 0) {
-        QVERIFY(!parsed);
+    QFETCH(QByteArray, read);
+    QFETCH(int, index);
+    MessageReceiver receiver;
+    const std::vector<Message> messages = receiver.Feed(read);
+    if (index < 0) {
+        QVERIFY(messages.empty());
     } else {
-        QVERIFY(parsed);
-        QCOMPARE(int(*parsed), type);
+        QCOMPARE(messages.size(), std::size_t(1));
+        QCOMPARE(int(messages.front().index()), index);
     }
 }
 
@@ -209,15 +249,15 @@ void CodecTest::receiverCutsStream_data()
 
     // A read can end inside a chat line; what starts no message after it is the rest of that line.
     QTest::newRow("chat line split over two reads")
-        << ByteList{"3Kalle> he", "j"} << ByteList{"3Kalle> he", "3j"} << 0;
+        << ByteList{"3Kalle> he", "j"} << ByteList{"3Kalle> he", rest("3j")} << 0;
     QTest::newRow("chat line split over three reads")
-        << ByteList{"3Ka", "lle> h", "ej"} << ByteList{"3Ka", "3lle> h", "3ej"} << 0;
+        << ByteList{"3Ka", "lle> h", "ej"} << ByteList{"3Ka", rest("3lle> h"), rest("3ej")} << 0;
     QTest::newRow("rest of a chat line and the next one")
-        << ByteList{"3Kalle> he", "j3Kalle> du"} << ByteList{"3Kalle> he", "3j3Kalle> du"} << 0;
+        << ByteList{"3Kalle> he", "j3Kalle> du"} << ByteList{"3Kalle> he", rest("3j3Kalle> du")} << 0;
     QTest::newRow("after a chat line, a type digit starts a message")
         << ByteList{"3Kalle> he", "6"} << ByteList{"3Kalle> he", "6"} << 0;
-    QTest::newRow("only a chat line is continued")
-        << ByteList{"1Kal", "le"} << ByteList{"1Kal"} << 0;
+    QTest::newRow("a name goes on too")
+        << ByteList{"1Kal", "le"} << ByteList{"1Kal", rest("1le")} << 0;
     QTest::newRow("not after a move that followed the chat line")
         << ByteList{"3hej", move, "x"} << ByteList{"3hej", move} << 0;
 
@@ -241,15 +281,114 @@ void CodecTest::receiverCutsStream()
     QFETCH(int, held);
 
     MessageReceiver receiver;
-    ByteList cut;
-    for (const QByteArray& read : reads)
-        for (const QByteArray& message : receiver.Feed(read))
-            cut.append(message);
-    QCOMPARE(cut, messages);
+    QCOMPARE(feed(receiver, reads), messages);
     QCOMPARE(int(receiver.heldBytes()), held);
 
     receiver.clear();
     QCOMPARE(int(receiver.heldBytes()), 0);
+}
+
+// A read that begins with a type digit right after a chat line that ran to
+// the end of the read before: a new message, or the line's rest.
+void CodecTest::restOfText_data()
+{
+    QTest::addColumn<ByteList>("reads");
+    QTest::addColumn<ByteList>("messages");
+
+    const QByteArray line("3Kalle> hej");
+    const QByteArray move = bytes({'5', 3, 17});
+    // Where a segment of Ethernet (MTU 1500, timestamps) ends.
+    const QByteArray segment = "3Kalle> " + QByteArray(1448 - 8, 'a');
+    const QByteArray twoSegments = "3Kalle> " + QByteArray(2 * 1448 - 8, 'a');
+
+    // Bytes that cannot be whole messages of their type.
+    QTest::newRow("7 and more text") << ByteList{line, "7 kronor"} << ByteList{line, rest("37 kronor")};
+    QTest::newRow("6 and more text") << ByteList{line, "6e"} << ByteList{line, rest("36e")};
+    QTest::newRow("5 with no coordinates") << ByteList{line, "5 st"} << ByteList{line, rest("35 st")};
+    QTest::newRow("5 with one coordinate, then text") << ByteList{line, bytes({'5', 3}) + "x"}
+                                                      << ByteList{line, rest("3" + bytes({'5', 3}) + "x")};
+    QTest::newRow("4 and text") << ByteList{line, "4 eller 5"} << ByteList{line, rest("34 eller 5")};
+    QTest::newRow("4 and a number too large") << ByteList{line, "4711"} << ByteList{line, rest("34711")};
+    QTest::newRow("3 without a name's \"> \"") << ByteList{line, "3 dagar"} << ByteList{line, rest("33 dagar")};
+    QTest::newRow("5 then text in the next read") << ByteList{line, "5", "x"} << ByteList{line, rest("35x")};
+
+    // Whole messages that may follow a chat line.
+    QTest::newRow("a move") << ByteList{line, move} << ByteList{line, move};
+    QTest::newRow("a move in two reads") << ByteList{line, "5", bytes({3, 17})} << ByteList{line, move};
+    QTest::newRow("a move and a 7") << ByteList{line, move + "7"} << ByteList{line, move, "7"};
+    QTest::newRow("start info") << ByteList{line, "41"} << ByteList{line, "41"};
+    QTest::newRow("a new chat line") << ByteList{line, "3Nisse> ja"} << ByteList{line, "3Nisse> ja"};
+    QTest::newRow("6 and 7") << ByteList{line, "67"} << ByteList{line, "6", "7"};
+    QTest::newRow("a hello at the start") << ByteList{line, "1Nisse"} << ByteList{line, "1Nisse"};
+    QTest::newRow("a hello after a restart request")
+        << ByteList{"41", move, "6", line, "2Nisse"} << ByteList{"41", move, "6", line, "2Nisse"};
+
+    // A hello in the middle of a game.
+    QTest::newRow("1 after a move") << ByteList{"41", move, line, "1 eller 2"}
+                                    << ByteList{"41", move, line, rest("31 eller 2")};
+    QTest::newRow("2 after start info") << ByteList{"40", line, "2 st"} << ByteList{"40", line, rest("32 st")};
+
+    // The line so far ended where a segment ends.
+    QTest::newRow("7 after one segment") << ByteList{segment, "7"} << ByteList{segment, rest("37")};
+    QTest::newRow("41 after two segments") << ByteList{twoSegments, "41"} << ByteList{twoSegments, rest("341")};
+    QTest::newRow("7 after a segment in two reads")
+        << ByteList{segment.first(100), segment.sliced(100), "7"}
+        << ByteList{segment.first(100), rest("3" + segment.sliced(100)), rest("37")};
+    QTest::newRow("7 one byte short of a segment")
+        << ByteList{segment.chopped(1), "7"} << ByteList{segment.chopped(1), "7"};
+    QTest::newRow("a move after a segment") << ByteList{segment, move} << ByteList{segment, move};
+}
+
+void CodecTest::restOfText()
+{
+    QFETCH(ByteList, reads);
+    QFETCH(ByteList, messages);
+    MessageReceiver receiver;
+    QCOMPARE(feed(receiver, reads), messages);
+    QCOMPARE(int(receiver.heldBytes()), 0);
+}
+
+void CodecTest::honestStreamCutAnywhere_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+
+    const QByteArray move = bytes({'5', 3, 17});
+    QTest::newRow("a game's start, merged") << QByteArray("1Kalle") + "41";
+    QTest::newRow("moves and a chat line") << move + bytes({'5', 0, 0}) + "3Kalle> hej du" + move;
+    QTest::newRow("names and chat with å ä ö") << QByteArray("2\xd6rjan3\xd6rjan> h\xe4j p\xe5 dig");
+    QTest::newRow("a restart") << QByteArray("6") + "7" + "1Kalle";
+    QTest::newRow("a long chat line with digits") << "3Kalle> " + QByteArray("12 34 56 7 ").repeated(300) + "6";
+}
+
+// A stream of whole messages cut in two anywhere but right before a digit
+// gives the same messages as in one read.
+void CodecTest::honestStreamCutAnywhere()
+{
+    QFETCH(QByteArray, stream);
+    MessageReceiver whole;
+    const ByteList uncut = feed(whole, {stream});
+    for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+        if (std::isdigit(static_cast<unsigned char>(stream[cut])))
+            continue;
+        MessageReceiver receiver;
+        const ByteList cutMessages = feed(receiver, {stream.first(cut), stream.sliced(cut)});
+        QVERIFY2(joined(cutMessages) == uncut, qPrintable(QString::number(cut)));
+        QCOMPARE(int(receiver.heldBytes()), 0);
+    }
+}
+
+// Nothing piles up between reads, whatever comes: at most a move's first bytes wait.
+void CodecTest::heldBytesStayBounded()
+{
+    const QList<QByteArray> reads{"5", bytes({3}), "3Kalle> " + QByteArray(70000, 'x'), "5", bytes({1}),
+                                  "y", QByteArray(70000, '5'), QByteArray(5000, '\x01'), "1Kalle", "5"};
+    MessageReceiver receiver;
+    for (int round = 0; round < 3; ++round)
+        for (const QByteArray& read : reads) {
+            receiver.Feed(read);
+            QVERIFY(receiver.heldBytes() <= MessageReceiver::MaxHeldBytes);
+        }
+    QCOMPARE(MessageReceiver::MaxHeldBytes, qsizetype(2));
 }
 
 void CodecTest::encodeWindows1252_data()

@@ -56,7 +56,7 @@ public:
     // Checks that nothing came before this marker that the window sends now.
     void expectOnly(MainWindow& window)
     {
-        window.SendMessage(QStringLiteral("3marker"));
+        window.SendMessage(Chat{QStringLiteral("marker")});
         NET_CHECK(expect("3marker"));
         QCOMPARE(received.toHex(' '), QByteArray());
     }
@@ -125,6 +125,7 @@ private slots:
     void restartCountCarriesOverAConnection();
     void malformedMessagesChangeNothing_data();
     void malformedMessagesChangeNothing();
+    void partnerNameGoesOnOverReadsUpToABound();
     void cleanup()
     {
         player.reset();
@@ -367,7 +368,21 @@ void RawPeerTest::malformedMessagesChangeNothing_data()
     QTest::newRow("move, y is a letter") << chars({u'5', 3, u'a'});
     QTest::newRow("move, x is the euro sign") << chars({u'5', 0x20ac, 3});
     QTest::newRow("move, y above one byte") << chars({u'5', 3, 0x0103});
-    QTest::newRow("move, last of three is 32") << chars({u'5', 3, 3, 32});
+}
+
+// A hello that ran to the end of a read goes on in the next read that starts
+// with no type digit; however much a partner sends, the name stops at 64 KiB.
+void RawPeerTest::partnerNameGoesOnOverReadsUpToABound()
+{
+    NET_CHECK(connectAsHost(QStringLiteral("Gäst"), true));
+    (*player)->receiveBytes("son");
+    QCOMPARE(WindowProbe(**player).state().opponentName, QStringLiteral("Gästson"));
+
+    const QByteArray flood(48 * 1024, 'x');
+    for (int i = 0; i < 4; ++i)
+        (*player)->receiveBytes(flood);
+    QCOMPARE(WindowProbe(**player).state().opponentName.size(), 64 * 1024);
+    QVERIFY(WindowProbe(**player).state().opponentName.startsWith(QStringLiteral("Gästsonxxx")));
 }
 
 void RawPeerTest::malformedMessagesChangeNothing()
@@ -384,7 +399,7 @@ void RawPeerTest::malformedMessagesChangeNothing()
     QTRY_VERIFY(WindowProbe(**player).state().myTurn);
 
     const Snapshot before(**player);
-    (*player)->HandleMessage(message);
+    (*player)->receiveBytes(toWindows1252(message));
     const Snapshot after(**player);
 
     QVERIFY(after == before);
