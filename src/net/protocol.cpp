@@ -1,4 +1,5 @@
 #include "net/message_codec.h"
+#include "text/visible_cut.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -9,6 +10,10 @@
 #include <random>
 
 namespace {
+
+// A name from the partner is shown in the status line; no real one comes
+// near this, and a longer one is cut.
+constexpr qsizetype LongestOpponentName = 4096;
 
 const QString YourTurnFirst = QStringLiteral("Du börjar!");
 const QString WaitForFirstTurn = QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur");
@@ -92,13 +97,13 @@ void MainWindow::HandleMessage(const QString& text)
 void MainWindow::handleHostHello(const QString& payload)
 {
     tmrBlink->stop();
-    state.opponentName = payload;
+    state.opponentName = CutVisibly(payload, LongestOpponentName);
     SendMessage(MakeMessage(MessageType::GuestHello, state.playerName));
 }
 
 void MainWindow::handleGuestHello(const QString& payload)
 {
-    state.opponentName = payload;
+    state.opponentName = CutVisibly(payload, LongestOpponentName);
     SendMessage(MakeMessage(MessageType::StartInfo, QString::number(state.hostStarts)));
 }
 
