@@ -1,7 +1,9 @@
 #include "window/log_view.h"
 
 #include "text/visible_cut.h"
+#include "window/log_accessible.h"
 
+#include <QAccessible>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -13,86 +15,49 @@
 
 namespace {
 
-// Qt lays out a stretch of text with no place to break a line in a time that
-// grows with the square of its length: one chat line of two megabytes without
-// a break held the window for minutes. Such stretches are shown with a
-// zero-width space every so often, which text() leaves out again.
-constexpr qsizetype LongestUnbroken = 1024;
-constexpr qsizetype BreakEvery = 256;
-constexpr QChar AddedBreak(0x200B);
-
 // Qt lays a paragraph out whole as soon as any of it is in view, at some
-// hundred nanoseconds a character: a flood of long chat lines spent most of
-// its time there. A line longer than this is therefore held in paragraphs
-// of about this length, cut where the line may break, and only those in view
-// are laid out.
+// hundred nanoseconds a character, and a stretch with no place to break a line
+// in a time that grows with the square of its length (one chat line of two
+// megabytes without a break held the window for minutes). A line longer than
+// LongestUnbroken is therefore held in paragraphs of at most PieceLength
+// characters, cut where the line may break, and a stretch without a break in
+// paragraphs of LongestUnbroken; only those in view are laid out. The text
+// itself is kept as it came.
+constexpr qsizetype LongestUnbroken = 1024;
 constexpr qsizetype PieceLength = 4096;
 
-// The block's user state: flags (a block that never had one says -1).
-constexpr int HasAddedBreaks = 1;
-constexpr int ContinuesLine = 2;  // a later piece of the line before
+constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
 
-int flagsOf(const QTextBlock& block)
+bool continuesLine(const QTextBlock& block)
 {
-    return std::max(block.userState(), 0);
+    return block.userState() == ContinuesLine;
 }
 
-void addFlags(QTextBlock block, int flags)
-{
-    block.setUserState(flagsOf(block) | flags);
-}
-
-// The block's share of text().
-qsizetype shownLength(const QTextBlock& block)
-{
-    const qsizetype length = block.length() - 1;
-    return flagsOf(block) & HasAddedBreaks ? length - block.text().count(AddedBreak) : length;
-}
-
-QString withAddedBreaks(const QString& line)
-{
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
-    QString shown;
-    qsizetype from = 0;
-    for (qsizetype to = breaks.toNextBoundary(); to != -1; to = breaks.toNextBoundary()) {
-        if (to - from <= LongestUnbroken) {
-            shown += QStringView(line).sliced(from, to - from);
-        } else {
-            for (qsizetype at = from; at < to; at += BreakEvery) {
-                if (at > from)
-                    shown += AddedBreak;
-                shown += QStringView(line).sliced(at, std::min(BreakEvery, to - at));
-            }
-        }
-        from = to;
-    }
-    return shown;
-}
-
-// Where the pieces of a long line end: at a place where the line may break,
-// after at most PieceLength characters where there is one.
-std::vector<qsizetype> pieceEnds(const QString& shown)
+// Where the pieces of a line end.
+std::vector<qsizetype> pieceEnds(const QString& line)
 {
     std::vector<qsizetype> ends;
-    if (shown.size() > PieceLength) {
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shown);
+    if (line.size() > LongestUnbroken) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
         qsizetype start = 0;
-        qsizetype last = 0;
-        for (qsizetype to = breaks.toNextBoundary(); to != -1 && shown.size() - start > PieceLength;
-             to = breaks.toNextBoundary()) {
-            if (to - start <= PieceLength) {
-                last = to;
-                continue;
-            }
-            qsizetype end = last > start ? last : start + PieceLength;
-            if (shown[end - 1].isHighSurrogate())
-                --end;
+        const auto cut = [&](qsizetype end) {
             ends.push_back(end);
             start = end;
-            last = to - start <= PieceLength ? to : start;
+        };
+        qsizetype from = 0;
+        for (qsizetype to = breaks.toNextBoundary(); to != -1; from = to, to = breaks.toNextBoundary()) {
+            if (to - from > LongestUnbroken) {
+                if (from > start)
+                    cut(from);
+                while (to - start > LongestUnbroken)
+                    cut(line[start + LongestUnbroken - 1].isHighSurrogate() ? start + LongestUnbroken - 1
+                                                                            : start + LongestUnbroken);
+            } else if (to - start > PieceLength) {
+                cut(from);
+            }
         }
     }
-    ends.push_back(shown.size());
+    ends.push_back(line.size());
     return ends;
 }
 
@@ -107,6 +72,7 @@ LogView::LogView(QWidget* parent, LogBound bound)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setUndoRedoEnabled(false);
     setFocusPolicy(Qt::ClickFocus);
+    QAccessible::installFactory(&LogAccessible::create);
 }
 
 void LogView::appendLine(const QString& line)
@@ -120,26 +86,22 @@ void LogView::appendLine(const QString& line)
     if (!wasEmpty)
         cursor.insertBlock();
     const QTextBlock first = cursor.block();
-    if (!kept.isEmpty()) {
-        const QString shown = kept.size() > LongestUnbroken ? withAddedBreaks(kept) : kept;
-        qsizetype from = 0;
-        for (const qsizetype end : pieceEnds(shown)) {
-            if (from > 0) {
-                cursor.insertBlock();
-                addFlags(cursor.block(), ContinuesLine);
-            }
-            cursor.insertText(QStringView(shown).sliced(from, end - from).toString());
-            from = end;
+    qsizetype from = 0;
+    for (const qsizetype end : pieceEnds(kept)) {
+        if (from > 0) {
+            cursor.insertBlock();
+            cursor.block().setUserState(ContinuesLine);
+            joins.push_back(dropped + cursor.position());
         }
-        if (shown.size() != kept.size())
-            for (QTextBlock block = first; block.isValid(); block = block.next())
-                addFlags(block, HasAddedBreaks);
+        if (end > from)
+            cursor.insertText(QStringView(kept).sliced(from, end - from).toString());
+        from = end;
     }
     if (!wasEmpty || !kept.isEmpty()) {
         // The line's own line breaks, if it has any, make lines of their own.
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            characters += shownLength(block);
-            if (!(flagsOf(block) & ContinuesLine)) {
+            characters += block.length() - 1;
+            if (!continuesLine(block)) {
                 ++lines;
                 if (block != document()->begin())
                     characters += 2;
@@ -159,13 +121,48 @@ void LogView::appendLine(const QString& line)
 
 QString LogView::text() const
 {
+    return textBetween(0, document()->characterCount() - 1, u"\r\n");
+}
+
+QString LogView::textBetween(int from, int to, QStringView lineEnd) const
+{
     QString text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin() && !(flagsOf(block) & ContinuesLine))
-            text += QStringLiteral("\r\n");
-        text += flagsOf(block) & HasAddedBreaks ? block.text().remove(AddedBreak) : block.text();
+    const QTextBlock first = document()->findBlock(from);
+    for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
+        if (block != first && !continuesLine(block))
+            text += lineEnd;
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        text += QStringView(block.text()).sliced(start, std::max(end - start, 0));
     }
     return text;
+}
+
+int LogView::offsetOf(int position) const
+{
+    const auto before = std::upper_bound(joins.begin(), joins.end(), dropped + position);
+    return position - int(before - joins.begin());
+}
+
+int LogView::positionOf(int offset) const
+{
+    // The joins before `offset`: each join's own offset is its position less
+    // the joins up to it.
+    qsizetype low = 0;
+    qsizetype high = qsizetype(joins.size());
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (joins[std::size_t(middle)] - dropped - (middle + 1) <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return offset + int(low);
+}
+
+int LogView::offsetCount() const
+{
+    return document()->characterCount() - 1 - int(joins.size());
 }
 
 void LogView::dropOldestLines()
@@ -177,45 +174,36 @@ void LogView::dropOldestLines()
     QTextBlock kept = document()->begin();
     while (lines > 1 && overBound()) {
         do {
-            characters -= shownLength(kept);
+            characters -= kept.length() - 1;
             kept = kept.next();
-        } while (flagsOf(kept) & ContinuesLine);
+        } while (continuesLine(kept));
         characters -= 2;
         --lines;
     }
     if (kept == document()->begin())
         return;
-    // What is left of the removed lines is the first block, which takes the
-    // place of `kept` and so needs its flags.
-    const int flags = kept.userState();
+    const int removed = kept.position();
     QTextCursor cursor(document());
-    cursor.setPosition(kept.position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(removed, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    document()->begin().setUserState(flags);
+    // What is left of the removed lines is the first block, which takes the
+    // place of `kept`, the start of a line.
+    document()->begin().setUserState(-1);
+    dropped += removed;
+    while (!joins.empty() && joins.front() <= dropped)
+        joins.pop_front();
 }
 
 QMimeData* LogView::createMimeDataFromSelection() const
 {
     QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
-    const QTextBlock first = document()->findBlock(selection.selectionStart());
-    const QTextBlock last = document()->findBlock(selection.selectionEnd());
-    bool piecesJoined = false;
-    for (QTextBlock block = first; block != last && !piecesJoined; block = block.next())
-        piecesJoined = flagsOf(block.next()) & ContinuesLine;
-    if (!piecesJoined)
+    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + selection.selectionStart());
+    if (joined == joins.end() || *joined > dropped + selection.selectionEnd())
         return data;
-    // The pieces of a long line are copied as the one line they are.
-    QString plain;
-    for (QTextBlock block = first;; block = block.next()) {
-        if (block != first && !(flagsOf(block) & ContinuesLine))
-            plain += u'\n';
-        const int from = std::max(selection.selectionStart(), block.position()) - block.position();
-        const int to = std::min(selection.selectionEnd(), block.position() + block.length() - 1) - block.position();
-        plain += block.text().sliced(from, to - from);
-        if (block == last)
-            break;
-    }
+    // The pieces of a long line are copied as the one line they are, with
+    // the characters Qt changes in a copy changed alike.
+    QString plain = textBetween(selection.selectionStart(), selection.selectionEnd(), u"\n");
     plain.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
     data->text();  // Qt fills the copy's formats when first asked; the text is then replaced
     data->setText(plain);

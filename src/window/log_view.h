@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <deque>
+
 // How much of the past the log keeps, so that a partner's flood cannot fill
 // the memory. The oldest lines go while the log holds more than
 // `lineMinimum` lines and more than `textBudget` characters of text (the
@@ -17,7 +19,8 @@ struct LogBound {
 
 // The message log: read-only, but its text can be selected and copied.
 // Lines are kept as paragraphs, a very long one as several; text() joins
-// the lines with CR LF.
+// the lines with CR LF. The copy and the accessible text join them with LF,
+// as Qt does, and take a long line's paragraphs as the one line they are.
 class LogView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -29,6 +32,14 @@ public:
     QString text() const;
     int lineCount() const { return lines; }
     qsizetype textLength() const { return characters; }
+
+    // The log's text between two positions of the document, the lines joined
+    // with `lineEnd`.
+    QString textBetween(int from, int to, QStringView lineEnd) const;
+    // Places in the text joined with LF, against positions in the document.
+    int offsetOf(int position) const;
+    int positionOf(int offset) const;
+    int offsetCount() const;
 
 signals:
     void focusLost();
@@ -43,4 +54,8 @@ private:
     LogBound bound;
     int lines = 0;
     qsizetype characters = 0;  // the length of text()
+    // Where the later paragraphs of long lines start, counted from the
+    // document's first position ever (`dropped` positions have gone since).
+    std::deque<qint64> joins;
+    qint64 dropped = 0;
 };

@@ -4,6 +4,7 @@
 // log's own bound once on each side.
 #include "window/log_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -78,36 +79,64 @@ private slots:
     }
 
     // A line far longer than a paragraph is laid out in pieces; it reads,
-    // copies and goes as the one line it is.
+    // copies, goes and is read out by a screen reader as the one line it is,
+    // with nothing added to it.
     void longLinesInPieces()
     {
-        LogView log(nullptr, LogBound{3, 30'000, 52'000, 10});
+        LogView log(nullptr, LogBound{3, 60'000, 80'000, 10});
         log.resize(157, 243);
         log.show();
         const QString words = longLine(30'000);
         QString unbroken(20'000, u'x');
         unbroken[7'000] = QChar(0x00A0);
+        unbroken[9'215] = QChar(0xD83D);  // a surrogate pair where a piece would end
+        unbroken[9'216] = QChar(0xDE00);
+        const QString mixed = QStringLiteral("kort ") + QString(3'000, u'y') + QStringLiteral(" slut");
         log.appendLine(QStringLiteral("först"));
         log.appendLine(words);
         log.appendLine(unbroken);
-        QVERIFY(log.document()->blockCount() > 3);
-        QCOMPARE(log.text(), QStringLiteral("först\r\n") + words + QStringLiteral("\r\n") + unbroken);
+        log.appendLine(mixed);
+        QVERIFY(log.document()->blockCount() > 4);
+        const QStringList lines{QStringLiteral("först"), words, unbroken, mixed};
+        QCOMPARE(log.text(), joined(lines));
         QCOMPARE(log.textLength(), log.text().size());
+        QVERIFY(!log.document()->toPlainText().contains(QChar(0x200B)));
+        for (QTextBlock block = log.document()->begin(); block.isValid(); block = block.next())
+            QVERIFY(!block.text().isEmpty() && !block.text().front().isLowSurrogate());
+
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&log);
+        QVERIFY(reader && reader->textInterface());
+        QAccessibleTextInterface* readText = reader->textInterface();
+        const QString lfJoined = lines.join(u'\n');
+        QCOMPARE(readText->characterCount(), lfJoined.size());
+        QCOMPARE(readText->text(0, readText->characterCount()), lfJoined);
+        QCOMPARE(reader->text(QAccessible::Value), lfJoined);
+        QCOMPARE(readText->cursorPosition(), lfJoined.size());
+        // A stretch across the joins of the unbroken line's pieces.
+        const int from = int(lfJoined.indexOf(unbroken)) + 500;
+        QCOMPARE(readText->text(from, from + 3'000), lfJoined.mid(from, 3'000));
+        readText->setSelection(0, from, from + 3'000);
+        int start = -1;
+        int end = -1;
+        readText->selection(0, &start, &end);
+        QCOMPARE(start, from);
+        QCOMPARE(end, from + 3'000);
+        QCOMPARE(log.textCursor().selectedText().remove(QChar::ParagraphSeparator), unbroken.mid(500, 3'000));
 
         log.selectAll();
         log.copy();
-        QString copied = unbroken;
-        copied[7'000] = u' ';  // as Qt copies a no-break space
-        QString pasted = QApplication::clipboard()->text();
-        pasted.remove(QChar(0x200B));  // the breaks shown in the unbroken stretch
-        QCOMPARE(pasted, QStringLiteral("först\n") + words + u'\n' + copied);
+        QString copied = lines.join(u'\n');
+        copied.replace(QChar(0x00A0), u' ');  // as Qt copies a no-break space
+        QCOMPARE(QApplication::clipboard()->text(), copied);
 
-        // Over the ceiling: the first line and all pieces of the second go.
+        // Over the ceiling: the first lines go with all their pieces.
         const QString last = longLine(29'000);
         log.appendLine(last);
-        QCOMPARE(log.text(), unbroken + QStringLiteral("\r\n") + last);
-        QCOMPARE(log.lineCount(), 2);
+        QCOMPARE(log.text(), joined({unbroken, mixed, last}));
+        QCOMPARE(log.lineCount(), 3);
         QCOMPARE(log.textLength(), log.text().size());
+        QCOMPARE(readText->text(0, readText->characterCount()), QStringList({unbroken, mixed, last}).join(u'\n'));
+        QCOMPARE(readText->cursorPosition(), readText->characterCount());
     }
 
     void ownBound_data()
