@@ -24,7 +24,9 @@ QAccessibleInterface* LogAccessible::create(const QString& className, QObject* o
 
 LogView* LogAccessible::log() const
 {
-    return static_cast<LogView*>(widget());
+    auto* log = static_cast<LogView*>(widget());
+    log->settle();
+    return log;
 }
 
 int LogAccessible::positionOf(int offset) const

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +26,10 @@ namespace {
 // itself is kept as it came.
 constexpr qsizetype LongestUnbroken = 1024;
 constexpr qsizetype PieceLength = 4096;
+
+// At most this much waits for the event loop before it goes into the document.
+constexpr qsizetype WaitingLines = 4096;
+constexpr qsizetype WaitingCharacters = 1024 * 1024;
 
 constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
 
@@ -78,45 +83,112 @@ LogView::LogView(QWidget* parent, LogBound bound)
 void LogView::appendLine(const QString& line)
 {
     const QString kept = CutVisibly(line, bound.textBudget);
-    QTextCursor cursor(document());
-    // One edit, so that the new line is laid out once rather than twice.
+    waiting.push_back(kept);
+    waitingCharacters += kept.size();
+    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters) {
+        insertWaiting();
+    } else if (!insertPosted) {
+        insertPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                insertPosted = false;
+                insertWaiting();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void LogView::settle() const
+{
+    if (!waiting.isEmpty())
+        const_cast<LogView*>(this)->insertWaiting();
+}
+
+void LogView::insertWaiting()
+{
+    if (waiting.isEmpty())
+        return;
+    const QStringList lines = std::exchange(waiting, {});
+    waitingCharacters = 0;
+    QTextCursor cursor(QPlainTextEdit::document());
+    // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    const bool wasEmpty = document()->isEmpty();
+    for (const QString& line : lines)
+        insertLine(cursor, line);
+    cursor.endEditBlock();
+    // An edit of its own: one that spanned both ends of the document would
+    // have Qt go over every paragraph of it.
+    dropOldestLines();
+    // An insertion point that was at the end has moved along with the text;
+    // only a selection or a point elsewhere needs setting, which costs a
+    // round of cursor updates.
+    const QTextCursor current = QPlainTextEdit::textCursor();
+    if (current.hasSelection() || current.position() != cursor.position())
+        setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void LogView::insertLine(QTextCursor& cursor, const QString& line)
+{
+    QTextDocument* const doc = QPlainTextEdit::document();
+    const bool wasEmpty = doc->isEmpty();
     if (!wasEmpty)
         cursor.insertBlock();
     const QTextBlock first = cursor.block();
     qsizetype from = 0;
-    for (const qsizetype end : pieceEnds(kept)) {
+    for (const qsizetype end : pieceEnds(line)) {
         if (from > 0) {
             cursor.insertBlock();
             cursor.block().setUserState(ContinuesLine);
             joins.push_back(dropped + cursor.position());
         }
         if (end > from)
-            cursor.insertText(QStringView(kept).sliced(from, end - from).toString());
+            cursor.insertText(QStringView(line).sliced(from, end - from).toString());
         from = end;
     }
-    if (!wasEmpty || !kept.isEmpty()) {
-        // The line's own line breaks, if it has any, make lines of their own.
-        for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            characters += block.length() - 1;
-            if (!continuesLine(block)) {
-                ++lines;
-                if (block != document()->begin())
-                    characters += 2;
-            }
+    if (wasEmpty && line.isEmpty())
+        return;
+    // The line's own line breaks, if it has any, make lines of their own.
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        characters += block.length() - 1;
+        if (!continuesLine(block)) {
+            ++lines;
+            if (block != doc->begin())
+                characters += 2;
         }
-        dropOldestLines();
     }
-    cursor.endEditBlock();
-    // An insertion point that was at the end has moved along with the text;
-    // only a selection or a point elsewhere needs setting, which costs a
-    // round of cursor updates per line.
-    const QTextCursor current = textCursor();
-    if (current.hasSelection() || current.position() != cursor.position())
-        setTextCursor(cursor);
-    ensureCursorVisible();
+}
+
+int LogView::lineCount() const
+{
+    settle();
+    return lines;
+}
+
+qsizetype LogView::textLength() const
+{
+    settle();
+    return characters;
+}
+
+QTextDocument* LogView::document() const
+{
+    settle();
+    return QPlainTextEdit::document();
+}
+
+QTextCursor LogView::textCursor() const
+{
+    settle();
+    return QPlainTextEdit::textCursor();
+}
+
+QString LogView::toPlainText() const
+{
+    settle();
+    return QPlainTextEdit::toPlainText();
 }
 
 QString LogView::text() const
@@ -140,12 +212,14 @@ QString LogView::textBetween(int from, int to, QStringView lineEnd) const
 
 int LogView::offsetOf(int position) const
 {
+    settle();
     const auto before = std::upper_bound(joins.begin(), joins.end(), dropped + position);
     return position - int(before - joins.begin());
 }
 
 int LogView::positionOf(int offset) const
 {
+    settle();
     // The joins before `offset`: each join's own offset is its position less
     // the joins up to it.
     qsizetype low = 0;
@@ -196,6 +270,7 @@ void LogView::dropOldestLines()
 
 QMimeData* LogView::createMimeDataFromSelection() const
 {
+    settle();
     QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
     const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + selection.selectionStart());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include <deque>
 
@@ -21,6 +22,13 @@ struct LogBound {
 // Lines are kept as paragraphs, a very long one as several; text() joins
 // the lines with CR LF. The copy and the accessible text join them with LF,
 // as Qt does, and take a long line's paragraphs as the one line they are.
+//
+// Qt lays out and scrolls to every paragraph added on its own, some fifty
+// microseconds a line, while lines added together cost only their text. The
+// lines appended in one turn of the event loop therefore go into the
+// document together when the loop next runs, or sooner when many wait or
+// anything of the log is read: document(), textCursor() and toPlainText()
+// here, and everything below, see every line appended.
 class LogView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -30,8 +38,14 @@ public:
     // leaves the insertion point behind it (which drops any selection).
     void appendLine(const QString& line);
     QString text() const;
-    int lineCount() const { return lines; }
-    qsizetype textLength() const { return characters; }
+    int lineCount() const;
+    qsizetype textLength() const;
+
+    QTextDocument* document() const;
+    QTextCursor textCursor() const;
+    QString toPlainText() const;
+    // Puts the lines appended since the event loop last ran into the document.
+    void settle() const;
 
     // The log's text between two positions of the document, the lines joined
     // with `lineEnd`.
@@ -49,11 +63,16 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void insertWaiting();
+    void insertLine(QTextCursor& cursor, const QString& line);
     void dropOldestLines();
 
     LogBound bound;
-    int lines = 0;
-    qsizetype characters = 0;  // the length of text()
+    QStringList waiting;
+    qsizetype waitingCharacters = 0;
+    bool insertPosted = false;
+    int lines = 0;  // in the document
+    qsizetype characters = 0;  // the length of text() of the document
     // Where the later paragraphs of long lines start, counted from the
     // document's first position ever (`dropped` positions have gone since).
     std::deque<qint64> joins;
