@@ -180,24 +180,37 @@ std::vector<int> counts(int argc, char* argv[])
 }
 
 // Lines straight into AppendLog, with the events (painting above all) run
-// after every thousandth.
+// after every thousandth. Each report gives the time per line of the first
+// 10,000 lines and of the 10,000 just before it.
 int benchAppend(const QString& folder, const std::vector<int>& lines)
 {
+    constexpr int Batch = 1000;
+    constexpr int Stretch = 10'000;
     const auto window = openWindow(folder, AppendPort);
     const double floor = residentMebibytes();
     std::printf("AppendLog of short lines (\"%s\"):\n", qPrintable(shortLine(1)));
     reportLog(*window, "floor: the empty log", floor);
+    std::vector<qint64> batchEnds{0};  // nanoseconds after each batch of lines
     QElapsedTimer clock;
     clock.start();
     int done = 0;
+    const auto microsecondsPerLine = [&](int firstLine) {
+        const std::size_t from = std::size_t(firstLine / Batch);
+        const std::size_t to = std::min(batchEnds.size() - 1, from + Stretch / Batch);
+        return to > from ? (batchEnds[to] - batchEnds[from]) / 1e3 / double((to - from) * Batch) : 0.0;
+    };
     for (const int target : lines) {
         for (; done < target; ++done) {
             window->AppendLog(shortLine(done));
-            if (done % 1000 == 999)
+            if (done % Batch == Batch - 1) {
                 QCoreApplication::processEvents();
+                batchEnds.push_back(clock.nsecsElapsed());
+            }
         }
         QCoreApplication::processEvents();
         reportLog(*window, qPrintable(QStringLiteral("after %1 lines, %2 s").arg(target).arg(clock.elapsed() / 1000.0, 0, 'f', 1)), floor);
+        std::printf("  %-26s µs per line: first %d lines %.2f, the %d before this %.2f\n", "", Stretch,
+                    microsecondsPerLine(0), Stretch, microsecondsPerLine(std::max(0, target / Batch * Batch - Stretch)));
     }
     return 0;
 }

@@ -31,6 +31,10 @@ constexpr qsizetype PieceLength = 4096;
 constexpr qsizetype WaitingLines = 4096;
 constexpr qsizetype WaitingCharacters = 1024 * 1024;
 
+// How many characters are added and removed between two reclaims of the
+// document's undo history and the text removed.
+constexpr qsizetype ReclaimAfter = 1024 * 1024;
+
 constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
 
 bool continuesLine(const QTextBlock& block)
@@ -75,7 +79,12 @@ LogView::LogView(QWidget* parent, LogBound bound)
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setUndoRedoEnabled(false);
+    // Without undo, Qt copies all the text the document holds each time 48 Ki
+    // characters of it have been removed, which made a log at its bound cost
+    // three times as much a line. With undo on, removed text waits until undo
+    // is switched off and on again (which empties the undo history, nothing
+    // ever being undone in a read-only log), once a mebibyte has changed.
+    setUndoRedoEnabled(true);
     setFocusPolicy(Qt::ClickFocus);
     QAccessible::installFactory(&LogAccessible::create);
 }
@@ -110,7 +119,7 @@ void LogView::insertWaiting()
     if (waiting.isEmpty())
         return;
     const QStringList lines = std::exchange(waiting, {});
-    waitingCharacters = 0;
+    const qsizetype waitingInserted = std::exchange(waitingCharacters, 0) + lines.size();
     QTextCursor cursor(QPlainTextEdit::document());
     // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();
@@ -118,6 +127,7 @@ void LogView::insertWaiting()
     for (const QString& line : lines)
         insertLine(cursor, line);
     cursor.endEditBlock();
+    reclaim(waitingInserted);
     // An edit of its own: one that spanned both ends of the document would
     // have Qt go over every paragraph of it.
     dropOldestLines();
@@ -266,6 +276,17 @@ void LogView::dropOldestLines()
     dropped += removed;
     while (!joins.empty() && joins.front() <= dropped)
         joins.pop_front();
+    reclaim(removed);
+}
+
+void LogView::reclaim(qsizetype changed)
+{
+    changedSinceReclaim += changed;
+    if (changedSinceReclaim < ReclaimAfter)
+        return;
+    changedSinceReclaim = 0;
+    QPlainTextEdit::document()->setUndoRedoEnabled(false);
+    QPlainTextEdit::document()->setUndoRedoEnabled(true);
 }
 
 QMimeData* LogView::createMimeDataFromSelection() const

@@ -66,11 +66,13 @@ private:
     void insertWaiting();
     void insertLine(QTextCursor& cursor, const QString& line);
     void dropOldestLines();
+    void reclaim(qsizetype changed);
 
     LogBound bound;
     QStringList waiting;
     qsizetype waitingCharacters = 0;
     bool insertPosted = false;
+    qsizetype changedSinceReclaim = 0;
     int lines = 0;  // in the document
     qsizetype characters = 0;  // the length of text() of the document
     // Where the later paragraphs of long lines start, counted from the
