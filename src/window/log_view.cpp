@@ -79,11 +79,12 @@ LogView::LogView(QWidget* parent, LogBound bound)
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // Without undo, Qt copies all the text the document holds each time 48 Ki
-    // characters of it have been removed, which made a log at its bound cost
-    // three times as much a line. With undo on, removed text waits until undo
-    // is switched off and on again (which empties the undo history, nothing
-    // ever being undone in a read-only log), once a mebibyte has changed.
+    // Without undo, Qt copies all the text the document holds whenever 48 Ki
+    // characters of it have been removed since, which made a log at its bound
+    // cost three times as much a line. With undo on, removed text stays until
+    // it is removed with undo off, and the undo history until undo is switched
+    // off (nothing is ever undone in a read-only log): both once a mebibyte
+    // has changed.
     setUndoRedoEnabled(true);
     setFocusPolicy(Qt::ClickFocus);
     QAccessible::installFactory(&LogAccessible::create);
@@ -119,7 +120,7 @@ void LogView::insertWaiting()
     if (waiting.isEmpty())
         return;
     const QStringList lines = std::exchange(waiting, {});
-    const qsizetype waitingInserted = std::exchange(waitingCharacters, 0) + lines.size();
+    const qsizetype inserted = std::exchange(waitingCharacters, 0) + lines.size();
     QTextCursor cursor(QPlainTextEdit::document());
     // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();
@@ -127,10 +128,11 @@ void LogView::insertWaiting()
     for (const QString& line : lines)
         insertLine(cursor, line);
     cursor.endEditBlock();
-    reclaim(waitingInserted);
+    changedSinceReclaim += inserted;
     // An edit of its own: one that spanned both ends of the document would
     // have Qt go over every paragraph of it.
     dropOldestLines();
+    reclaim();
     // An insertion point that was at the end has moved along with the text;
     // only a selection or a point elsewhere needs setting, which costs a
     // round of cursor updates.
@@ -267,6 +269,9 @@ void LogView::dropOldestLines()
     if (kept == document()->begin())
         return;
     const int removed = kept.position();
+    changedSinceReclaim += removed;
+    if (changedSinceReclaim >= ReclaimAfter)
+        document()->setUndoRedoEnabled(false);  // so that Qt reclaims what it removes
     QTextCursor cursor(document());
     cursor.setPosition(removed, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -276,12 +281,10 @@ void LogView::dropOldestLines()
     dropped += removed;
     while (!joins.empty() && joins.front() <= dropped)
         joins.pop_front();
-    reclaim(removed);
 }
 
-void LogView::reclaim(qsizetype changed)
+void LogView::reclaim()
 {
-    changedSinceReclaim += changed;
     if (changedSinceReclaim < ReclaimAfter)
         return;
     changedSinceReclaim = 0;

@@ -66,7 +66,7 @@ private:
     void insertWaiting();
     void insertLine(QTextCursor& cursor, const QString& line);
     void dropOldestLines();
-    void reclaim(qsizetype changed);
+    void reclaim();
 
     LogBound bound;
     QStringList waiting;
