@@ -9,6 +9,7 @@ plintra_add_test(window_real_window SOURCES window/real_window_test.cpp)
 target_compile_definitions(window_real_window PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(window_real_window plintra)
 set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)
+plintra_add_test(window_log_bound SOURCES window/log_bound_test.cpp)
 
 # The window from the keyboard, and its accessible names, roles and focus. Ports 21000-21099.
 plintra_add_test(window_keyboard SOURCES window/keyboard_test.cpp)

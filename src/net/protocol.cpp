@@ -1,6 +1,7 @@
 // MainWindow's game protocol: HandleMessage and its handlers, the host's draw and game start, pctBildMouseDown.
 
 #include "net/message_codec.h"
+#include "text/visible_cut.h"
 #include "text/visible_text.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
@@ -13,6 +14,10 @@
 
 namespace {
 
+// A name from the partner is shown in the status line; no real one comes
+// near this, and a longer one is cut.
+constexpr qsizetype LongestOpponentName = 4096;
+
 const QString YourTurnFirst = QStringLiteral("Du börjar!");
 const QString WaitForFirstTurn = QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur");
 
@@ -21,14 +26,10 @@ QString waitingFor(const QString& opponentName)
     return QStringLiteral("Väntar på att ") + visibleText(opponentName) + QStringLiteral(" ska lägga");
 }
 
-// A name goes on over reads as long as its partner sends it; this bound, far
-// above any name typed in the input line, keeps a partner that never stops
-// from growing it without end.
-constexpr qsizetype MaxOpponentName = 64 * 1024;
-
+// A name goes on over reads as long as its partner sends it, up to the bound.
 void appendToName(QString& name, const QString& part)
 {
-    name += QStringView(part).first(std::clamp<qsizetype>(MaxOpponentName - name.size(), 0, part.size()));
+    name = cutVisibly(name + part, LongestOpponentName);
 }
 
 } // namespace

@@ -1,88 +1,312 @@
 #include "window/log_view.h"
 
+#include "text/visible_cut.h"
+#include "window/log_accessible.h"
+
+#include <QAccessible>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
-// Qt lays out a stretch of text with no place to break a line in a time that
-// grows with the square of its length: one chat line of two megabytes without
-// a break held the window for minutes. Such stretches are shown with a
-// zero-width space every so often, which text() leaves out again.
+// Qt lays a paragraph out whole as soon as any of it is in view, at some
+// hundred nanoseconds a character, and a stretch with no place to break a line
+// in a time that grows with the square of its length (one chat line of two
+// megabytes without a break held the window for minutes). A line longer than
+// LongestUnbroken is therefore held in paragraphs of at most PieceLength
+// characters, cut where the line may break, and a stretch without a break in
+// paragraphs of LongestUnbroken; only those in view are laid out. The text
+// itself is kept as it came.
 constexpr qsizetype LongestUnbroken = 1024;
-constexpr qsizetype BreakEvery = 256;
-constexpr QChar AddedBreak(0x200B);
-constexpr int HasAddedBreaks = 1;  // the block's user state
+constexpr qsizetype PieceLength = 4096;
 
-QString withAddedBreaks(const QString& line)
+// At most this much waits for the event loop before it goes into the document.
+constexpr qsizetype WaitingLines = 4096;
+constexpr qsizetype WaitingCharacters = 1024 * 1024;
+
+// How many characters are added and removed between two reclaims of the
+// document's undo history and the text removed.
+constexpr qsizetype ReclaimAfter = 1024 * 1024;
+
+constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
+
+bool continuesLine(const QTextBlock& block)
 {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
-    QString shown;
-    qsizetype from = 0;
-    for (qsizetype to = breaks.toNextBoundary(); to != -1; to = breaks.toNextBoundary()) {
-        if (to - from <= LongestUnbroken) {
-            shown += QStringView(line).sliced(from, to - from);
-        } else {
-            for (qsizetype at = from; at < to; at += BreakEvery) {
-                if (at > from)
-                    shown += AddedBreak;
-                shown += QStringView(line).sliced(at, std::min(BreakEvery, to - at));
+    return block.userState() == ContinuesLine;
+}
+
+// Where the pieces of a line end.
+std::vector<qsizetype> pieceEnds(const QString& line)
+{
+    std::vector<qsizetype> ends;
+    if (line.size() > LongestUnbroken) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+        qsizetype start = 0;
+        const auto cut = [&](qsizetype end) {
+            ends.push_back(end);
+            start = end;
+        };
+        qsizetype from = 0;
+        for (qsizetype to = breaks.toNextBoundary(); to != -1; from = to, to = breaks.toNextBoundary()) {
+            if (to - from > LongestUnbroken) {
+                if (from > start)
+                    cut(from);
+                while (to - start > LongestUnbroken)
+                    cut(line[start + LongestUnbroken - 1].isHighSurrogate() ? start + LongestUnbroken - 1
+                                                                            : start + LongestUnbroken);
+            } else if (to - start > PieceLength) {
+                cut(from);
             }
         }
-        from = to;
     }
-    return shown;
+    ends.push_back(line.size());
+    return ends;
 }
 
 } // namespace
 
-LogView::LogView(QWidget* parent)
+LogView::LogView(QWidget* parent, LogBound bound)
     : QPlainTextEdit(parent)
+    , bound(bound)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setUndoRedoEnabled(false);
+    // Without undo, Qt copies all the text the document holds whenever 48 Ki
+    // characters of it have been removed since, which made a log at its bound
+    // cost three times as much a line. With undo on, removed text stays until
+    // it is removed with undo off, and the undo history until undo is switched
+    // off (nothing is ever undone in a read-only log): both once a mebibyte
+    // has changed.
+    setUndoRedoEnabled(true);
     setFocusPolicy(Qt::ClickFocus);
+    QAccessible::installFactory(&LogAccessible::create);
 }
 
 void LogView::appendLine(const QString& line)
 {
-    QTextCursor cursor(document());
-    // One edit, so that the new line is laid out once rather than twice.
+    const QString kept = cutVisibly(line, bound.textBudget);
+    waiting.push_back(kept);
+    waitingCharacters += kept.size();
+    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters) {
+        insertWaiting();
+    } else if (!insertPosted) {
+        insertPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                insertPosted = false;
+                insertWaiting();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void LogView::settle() const
+{
+    if (!waiting.isEmpty())
+        const_cast<LogView*>(this)->insertWaiting();
+}
+
+void LogView::insertWaiting()
+{
+    if (waiting.isEmpty())
+        return;
+    const QStringList lines = std::exchange(waiting, {});
+    const qsizetype inserted = std::exchange(waitingCharacters, 0) + lines.size();
+    QTextCursor cursor(QPlainTextEdit::document());
+    // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    if (!document()->isEmpty())
-        cursor.insertBlock();
-    if (!line.isEmpty()) {
-        const QString shown = line.size() > LongestUnbroken ? withAddedBreaks(line) : line;
-        const int start = cursor.position();
-        cursor.insertText(shown);
-        if (shown.size() != line.size())
-            for (QTextBlock block = document()->findBlock(start); block.isValid(); block = block.next())
-                block.setUserState(HasAddedBreaks);
-    }
+    for (const QString& line : lines)
+        insertLine(cursor, line);
     cursor.endEditBlock();
+    changedSinceReclaim += inserted;
+    // An edit of its own: one that spanned both ends of the document would
+    // have Qt go over every paragraph of it.
+    dropOldestLines();
+    reclaim();
     // An insertion point that was at the end has moved along with the text;
     // only a selection or a point elsewhere needs setting, which costs a
-    // round of cursor updates per line.
-    const QTextCursor current = textCursor();
+    // round of cursor updates.
+    const QTextCursor current = QPlainTextEdit::textCursor();
     if (current.hasSelection() || current.position() != cursor.position())
         setTextCursor(cursor);
     ensureCursorVisible();
 }
 
+void LogView::insertLine(QTextCursor& cursor, const QString& line)
+{
+    QTextDocument* const doc = QPlainTextEdit::document();
+    const bool wasEmpty = doc->isEmpty();
+    if (!wasEmpty)
+        cursor.insertBlock();
+    const QTextBlock first = cursor.block();
+    qsizetype from = 0;
+    for (const qsizetype end : pieceEnds(line)) {
+        if (from > 0) {
+            cursor.insertBlock();
+            cursor.block().setUserState(ContinuesLine);
+            joins.push_back(dropped + cursor.position());
+        }
+        if (end > from)
+            cursor.insertText(QStringView(line).sliced(from, end - from).toString());
+        from = end;
+    }
+    if (wasEmpty && line.isEmpty())
+        return;
+    // The line's own line breaks, if it has any, make lines of their own.
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        characters += block.length() - 1;
+        if (!continuesLine(block)) {
+            ++lines;
+            if (block != doc->begin())
+                characters += 2;
+        }
+    }
+}
+
+int LogView::lineCount() const
+{
+    settle();
+    return lines;
+}
+
+qsizetype LogView::textLength() const
+{
+    settle();
+    return characters;
+}
+
+QTextDocument* LogView::document() const
+{
+    settle();
+    return QPlainTextEdit::document();
+}
+
+QTextCursor LogView::textCursor() const
+{
+    settle();
+    return QPlainTextEdit::textCursor();
+}
+
+QString LogView::toPlainText() const
+{
+    settle();
+    return QPlainTextEdit::toPlainText();
+}
+
 QString LogView::text() const
 {
+    return textBetween(0, document()->characterCount() - 1, u"\r\n");
+}
+
+QString LogView::textBetween(int from, int to, QStringView lineEnd) const
+{
     QString text;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
-            text += QStringLiteral("\r\n");
-        text += block.userState() == HasAddedBreaks ? block.text().remove(AddedBreak) : block.text();
+    const QTextBlock first = document()->findBlock(from);
+    for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
+        if (block != first && !continuesLine(block))
+            text += lineEnd;
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        text += QStringView(block.text()).sliced(start, std::max(end - start, 0));
     }
     return text;
+}
+
+int LogView::offsetOf(int position) const
+{
+    settle();
+    const auto before = std::upper_bound(joins.begin(), joins.end(), dropped + position);
+    return position - int(before - joins.begin());
+}
+
+int LogView::positionOf(int offset) const
+{
+    settle();
+    // The joins before `offset`: each join's own offset is its position less
+    // the joins up to it.
+    qsizetype low = 0;
+    qsizetype high = qsizetype(joins.size());
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (joins[std::size_t(middle)] - dropped - (middle + 1) <= offset)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return offset + int(low);
+}
+
+int LogView::offsetCount() const
+{
+    return document()->characterCount() - 1 - int(joins.size());
+}
+
+void LogView::dropOldestLines()
+{
+    const auto overBound = [this] {
+        return characters > bound.textCeiling || lines > bound.lineCeiling
+            || (lines > bound.lineMinimum && characters > bound.textBudget);
+    };
+    QTextBlock kept = document()->begin();
+    while (lines > 1 && overBound()) {
+        do {
+            characters -= kept.length() - 1;
+            kept = kept.next();
+        } while (continuesLine(kept));
+        characters -= 2;
+        --lines;
+    }
+    if (kept == document()->begin())
+        return;
+    const int removed = kept.position();
+    changedSinceReclaim += removed;
+    if (changedSinceReclaim >= ReclaimAfter)
+        document()->setUndoRedoEnabled(false);  // so that Qt reclaims what it removes
+    QTextCursor cursor(document());
+    cursor.setPosition(removed, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // What is left of the removed lines is the first block, which takes the
+    // place of `kept`, the start of a line.
+    document()->begin().setUserState(-1);
+    dropped += removed;
+    while (!joins.empty() && joins.front() <= dropped)
+        joins.pop_front();
+}
+
+void LogView::reclaim()
+{
+    if (changedSinceReclaim < ReclaimAfter)
+        return;
+    changedSinceReclaim = 0;
+    QPlainTextEdit::document()->setUndoRedoEnabled(false);
+    QPlainTextEdit::document()->setUndoRedoEnabled(true);
+}
+
+QMimeData* LogView::createMimeDataFromSelection() const
+{
+    settle();
+    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+    const QTextCursor selection = textCursor();
+    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + selection.selectionStart());
+    if (joined == joins.end() || *joined > dropped + selection.selectionEnd())
+        return data;
+    // The pieces of a long line are copied as the one line they are, with
+    // the characters Qt changes in a copy changed alike.
+    QString plain = textBetween(selection.selectionStart(), selection.selectionEnd(), u"\n");
+    plain.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
+    data->text();  // Qt fills the copy's formats when first asked; the text is then replaced
+    data->setText(plain);
+    return data;
 }
 
 void LogView::focusOutEvent(QFocusEvent* event)

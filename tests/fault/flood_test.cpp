@@ -8,8 +8,8 @@
 // dropped whole. The chat lines here hold no digit, so each log line is a run
 // of whole lines from the stream, the last of them perhaps cut short.
 #include "fault_fixture.h"
-#include "window/log_view.h"
 #include "support/window_probe.h"
+#include "window/log_view.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -30,6 +30,7 @@ namespace {
 constexpr quint16 ChatFloodPort = 21300;
 constexpr quint16 RandomFloodPort = 21301;
 constexpr quint16 UnbrokenLinePort = 21302;
+constexpr quint16 PastTheBoundPort = 21303;
 constexpr int ChatLines = 100'000;
 constexpr qsizetype RandomBytes = 10 * 1024 * 1024;
 constexpr int StartLogLines = 4;
@@ -221,6 +222,36 @@ private slots:
         w->AppendLog(QStringLiteral("efter"));
         QVERIFY(w->logText().endsWith(QStringLiteral("\r\n") + QString::fromLatin1(message.sliced(1))
                                       + QStringLiteral("\r\nefter")));
+        w->receiveBytes("2Namn");
+        QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"));
+    }
+
+    // More chat than the log keeps, in reads of 64 KiB (a log line each): the
+    // oldest lines go, the newest is whole, and the window goes on.
+    void floodPastTheLogBound()
+    {
+        WindowUnderTest w;
+        w.open(PastTheBoundPort);
+        const LogBound bound;
+        constexpr qsizetype ReadBytes = 64 * 1024;
+        const qsizetype reads = bound.textCeiling / ReadBytes + 64;
+        const auto read = [](qsizetype number) {
+            QByteArray bytes = "3" + chatPayload(int(number));
+            while (bytes.size() < ReadBytes)
+                bytes += " ord";
+            return bytes;
+        };
+        for (qsizetype number = 0; number < reads; ++number)
+            w->receiveBytes(read(number));
+        const LogView* log = WindowProbe(*w.operator->()).txtOutput();
+        QVERIFY(log->textLength() <= bound.textCeiling);
+        QVERIFY(log->textLength() > bound.textCeiling - ReadBytes - 2);
+        const QString text = w->logText();
+        QCOMPARE(text.size(), log->textLength());
+        const QString newest = QString::fromLatin1(read(reads - 1).sliced(1));
+        QVERIFY(text.endsWith(QStringLiteral("\r\n") + newest));
+        const qsizetype kept = log->lineCount();
+        QVERIFY(text.startsWith(QString::fromLatin1(read(reads - kept).sliced(1)) + QStringLiteral("\r\n")));
         w->receiveBytes("2Namn");
         QCOMPARE(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"));
     }

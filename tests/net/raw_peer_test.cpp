@@ -371,7 +371,8 @@ void RawPeerTest::malformedMessagesChangeNothing_data()
 }
 
 // A hello that ran to the end of a read goes on in the next read that starts
-// with no type digit; however much a partner sends, the name stops at 64 KiB.
+// with no type digit; however much a partner sends, the name stops at 4,096
+// characters, cut with an ellipsis.
 void RawPeerTest::partnerNameGoesOnOverReadsUpToABound()
 {
     NET_CHECK(connectAsHost(QStringLiteral("Gäst"), true));
@@ -381,7 +382,8 @@ void RawPeerTest::partnerNameGoesOnOverReadsUpToABound()
     const QByteArray flood(48 * 1024, 'x');
     for (int i = 0; i < 4; ++i)
         (*player)->receiveBytes(flood);
-    QCOMPARE(WindowProbe(**player).state().opponentName.size(), 64 * 1024);
+    QCOMPARE(WindowProbe(**player).state().opponentName.size(), 4096);
+    QVERIFY(WindowProbe(**player).state().opponentName.endsWith(u'…'));
     QVERIFY(WindowProbe(**player).state().opponentName.startsWith(QStringLiteral("Gästsonxxx")));
 }
 
