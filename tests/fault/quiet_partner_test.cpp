@@ -73,8 +73,7 @@ private slots:
         RawPartner partner(SilentPort);
         QVERIFY(partner.connectedOk);
         QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().connected, 5000);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(w.window).state().connected, 5000);
         QCOMPARE(w.framesShown, IntroFrames);
         expectResetAndListening(w.window, SilentPort);
@@ -88,8 +87,7 @@ private slots:
         openWithIntro(w, SpeaksPort);
         RawPartner partner(SpeaksPort);
         QVERIFY(partner.connectedOk);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2G\xe4st"));
         QTest::qWait(1000);
         QVERIFY(WindowProbe(w.window).state().connected);
