@@ -85,6 +85,14 @@ bool waitForTicks(QTimer* timer, int ticks)
     return done;
 }
 
+// Starts `timer` at a tick every 20 ms and waits as waitForTicks does.
+bool startFastAndWait(QTimer* timer, int ticks)
+{
+    timer->setInterval(20);
+    timer->start();
+    return waitForTicks(timer, ticks);
+}
+
 } // namespace
 
 class ScreenSequenceTest : public QObject {
@@ -208,9 +216,7 @@ void ScreenSequenceTest::blinkAlternatesTheLine()
     recorder->forget();
 
     QTimer* blink = WindowProbe(*window).tmrBlink();
-    blink->setInterval(20);
-    blink->start();
-    QVERIFY(waitForTicks(blink, 4));
+    QVERIFY(startFastAndWait(blink, 4));
     blink->stop();
 
     Picture line = filled(EmptyCell);
@@ -227,9 +233,7 @@ void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
     QTest::qWait(20);
     recorder->forget();
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
-    highlight->setInterval(20);
-    highlight->start();
-    QVERIFY(waitForTicks(highlight, 11));
+    QVERIFY(startFastAndWait(highlight, 11));
     QVERIFY(!highlight->isActive());
 
     // Blank at the ticks 1, 3, 5, 7 and 9, although the backing image holds
@@ -246,9 +250,7 @@ void ScreenSequenceTest::blankTheHighlightedStone()
     partnerMove(20, 5);
     QTest::qWait(20);
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
-    highlight->setInterval(20);
-    highlight->start();
-    QVERIFY(waitForTicks(highlight, 2));
+    QVERIFY(startFastAndWait(highlight, 2));
     highlight->stop();
     recorder->forget();
 }
