@@ -126,12 +126,12 @@ int main(int argc, char* argv[])
         else if (qstrcmp(argv[i], "--rounds") == 0)
             rounds = std::clamp(std::atoi(argv[i + 1]), 1, 99);
     }
-    if (const QString unavailable = avahitest::EnterPrivateNetwork(); !unavailable.isEmpty())
+    if (const QString unavailable = avahitest::enterPrivateNetwork(); !unavailable.isEmpty())
         fail(QStringLiteral("no network of its own: ") + unavailable);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     avahitest::Daemons daemons;
-    if (!daemons.StartBus() || !daemons.StartAvahi())
+    if (!daemons.startBus() || !daemons.startAvahi())
         fail(QStringLiteral("the system bus or Avahi does not start"));
     std::printf("With a system bus and Avahi running:\n");
     std::fflush(stdout);
@@ -139,8 +139,8 @@ int main(int argc, char* argv[])
         fail(QStringLiteral("desktop_startup_bench failed"));
     listenToResolved(daemons, rounds);
     busConnectTime("running", 50);
-    daemons.StopAvahi();
-    daemons.StopBus();
+    daemons.stopAvahi();
+    daemons.stopBus();
     busConnectTime("none", 50);
     return 0;
 }

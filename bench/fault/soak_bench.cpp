@@ -8,7 +8,9 @@
 #include "window/picture_box.h"
 #include "support/window_probe.h"
 #include "support/board_probe.h"
+#include "support/resident_memory.h"
 #include "support/test_window.h"
+#include "support/wait_for.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,29 +28,7 @@ namespace {
 
 constexpr quint16 SoakPort = 21500;
 constexpr int MovesToWin = 5;
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 10000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(1);
-    }
-    return true;
-}
+constexpr int WaitMs = 10000;
 
 // An own stone on one side is the partner's on the other.
 bool boardsAgree(MainWindow& a, MainWindow& b)
@@ -97,7 +77,7 @@ int main(int argc, char* argv[])
     auto host = openWindow(hostFolder, 0.75);
     // The host holds the port, so the guest's own listening fails; it connects out.
     auto guest = openWindow(guestFolder, 0.75);
-    if (!waitFor([&] { return !WindowProbe(*host).tmrStart()->isActive() && !WindowProbe(*guest).tmrStart()->isActive(); }))
+    if (!waitFor([&] { return !WindowProbe(*host).tmrStart()->isActive() && !WindowProbe(*guest).tmrStart()->isActive(); }, WaitMs))
         return 1;
     WindowProbe(*guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     guest->ConnectToPeer();
@@ -110,7 +90,7 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
     clock.start();
     for (int game = 1; game <= games; ++game) {
-        if (!waitFor([&] { return gameReady(*host, *guest); })) {
+        if (!waitFor([&] { return gameReady(*host, *guest); }, WaitMs)) {
             std::printf("game %d did not start\n", game);
             break;
         }
@@ -129,7 +109,7 @@ int main(int argc, char* argv[])
             decided = WindowProbe(*mover).tmrBlink()->isActive();
             const bool arrived = waitFor([&] {
                 return WindowProbe(*other).state().board(x, y) == OpponentStone && (decided ? WindowProbe(*other).tmrBlink()->isActive() : WindowProbe(*other).state().myTurn);
-            });
+            }, WaitMs);
             if (!arrived || !boardsAgree(*mover, *other))
                 ++disagreements;
         }

@@ -16,13 +16,17 @@
 //
 // Exit code 1 when an aim is missed.
 #include "net/game_socket.h"
+#include "support/raw_partner.h"
+#include "support/resident_memory.h"
+#include "support/test_window.h"
+#include "support/wait_for.h"
 #include "support/window_probe.h"
+#include "support/wire.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTcpServer>
@@ -31,9 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <linux/sockios.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -54,87 +56,7 @@ constexpr qint64 MenuFloorMs = 100;
 constexpr int MenuClickEveryMs = 200;
 constexpr qsizetype StormBytes = 1'000'000;
 constexpr int Moves = 100'000;
-
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > milliseconds)
-            return false;
-        QTest::qWait(1);
-    }
-    return true;
-}
-
-long residentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
-
-int connectTo(quint16 port, int receiveBuffer = 0)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        done += sent;
-    }
-    return true;
-}
-
-// Reads what has come, waiting at most `waitMs`; counts `wanted` bytes.
-qint64 readCounting(int fd, char wanted, int waitMs)
-{
-    char chunk[65536];
-    qint64 count = 0;
-    pollfd ready{fd, POLLIN, 0};
-    while (::poll(&ready, 1, waitMs) > 0 && (ready.revents & POLLIN)) {
-        const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (got <= 0)
-            break;
-        count += std::count(chunk, chunk + got, wanted);
-        waitMs = 0;
-    }
-    return count;
-}
-
-// What the window has received and not yet handled.
-qint64 bytesWaiting(MainWindow& window)
-{
-    qint64 waiting = 0;
-    for (QTcpSocket* socket : WindowProbe(window).sckUser()->findChildren<QTcpSocket*>()) {
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            continue;
-        int queued = 0;
-        ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued);
-        waiting += socket->bytesAvailable() + queued;
-    }
-    return waiting;
-}
+constexpr int WaitMs = 5000;
 
 struct GameWindow {
     QTemporaryDir folder;
@@ -142,13 +64,9 @@ struct GameWindow {
 
     explicit GameWindow(quint16 port)
     {
-        WindowOptions options;
-        options.port = port;
-        options.programFolder = folder.path();
-        options.random = [] { return 0.75; };
-        window = std::make_unique<MainWindow>(options);
+        window = std::make_unique<MainWindow>(testWindowOptions(folder.path(), port, [] { return 0.75; }));
         window->show();
-        waitFor([this] { return !WindowProbe(*window).tmrStart()->isActive(); });
+        waitFor([this] { return !WindowProbe(*window).tmrStart()->isActive(); }, WaitMs);
     }
 };
 
@@ -252,15 +170,13 @@ StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64
                       const std::function<bool()>& ready, const std::function<bool(int partner)>& busy,
                       MenuClicker* menu)
 {
-    const int partner = connectTo(port);
-    if (partner < 0 || !waitFor(ready)) {
+    const RawPartner partner(port);
+    if (!partner.connectedOk || !waitFor(ready, WaitMs)) {
         std::printf("  the connection was not taken\n");
-        if (partner >= 0)
-            ::close(partner);
         return {};
     }
     QTest::qWait(50);
-    readCounting(partner, 0, 100);  // the greeting
+    partner.countArriving(0, 100);  // the greeting
 
     std::atomic<bool> written = false;
     std::atomic<qint64> answered = 0;
@@ -268,12 +184,12 @@ StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64
     QElapsedTimer clock;
     clock.start();
     std::thread writer([&] {
-        writeAll(partner, storm);
+        partner.write(storm);
         written = true;
     });
     std::thread drain([&] {
         while (draining)
-            answered += readCounting(partner, answer, 5);
+            answered += partner.countArriving(answer, 5);
     });
     if (menu)
         menu->start();
@@ -281,8 +197,8 @@ StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64
         if (answers > 0)
             return answered < answers;
         int unsent = 0;
-        ::ioctl(partner, SIOCOUTQ, &unsent);
-        return !written || unsent > 0 || busy(partner);
+        ::ioctl(partner.fd, SIOCOUTQ, &unsent);
+        return !written || unsent > 0 || busy(partner.fd);
     };
     while (stormGoingOn() && clock.elapsed() < 300'000)
         QTest::qWait(1);
@@ -290,11 +206,10 @@ StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64
     if (menu)
         menu->stop();
     if (!result.handled)
-        ::shutdown(partner, SHUT_RDWR);
+        ::shutdown(partner.fd, SHUT_RDWR);
     writer.join();
     draining = false;
     drain.join();
-    ::close(partner);
     if (!result.handled)
         std::printf("  not worked through within 300 s\n");
     return result;
@@ -326,7 +241,7 @@ bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answ
     MenuClicker menu(*game.window);
     const StormResult result = pushStorm(port, storm, answer, answers,
                                          [&] { return WindowProbe(*game.window).state().connected; },
-                                         [&](int) { return bytesWaiting(*game.window) > 0; }, &menu);
+                                         [&](int) { return bytesNotYetHandled(*game.window) > 0; }, &menu);
     std::printf("  %-26s %8d\n", "menu clicks answered", menu.answered);
     const bool stormOk = aimMet("worked through in", result.ms, floor.ms, StormFloorMs, "ms");
     const bool menuOk = aimMet("menu opened at worst in", menu.worstMs, menuFloor, MenuFloorMs, "ms");
@@ -343,9 +258,7 @@ QByteArray moveStorm()
     QByteArray bytes;
     bytes.reserve(Moves * 3);
     for (int i = 0; i < Moves; ++i) {
-        bytes += '5';
-        bytes += char(i % 32);
-        bytes += char(i / 32 % 32);
+        bytes += moveBytes(std::uint8_t(i % 32), std::uint8_t(i / 32 % 32));
     }
     return bytes;
 }
@@ -359,8 +272,8 @@ bool runNeverReads(quint16 port)
     std::printf("partner that never reads (%d RestartReady, answers of %d bytes)\n", Sends, NameLength + 1);
     GameWindow game(port);
     WindowProbe(*game.window).stateForSetUp().playerName = QString(NameLength, u'n');
-    const int partner = connectTo(port, 4096);
-    if (!waitFor([&] { return WindowProbe(*game.window).state().connected; })) {
+    const RawPartner partner(port, 4096);
+    if (!waitFor([&] { return WindowProbe(*game.window).state().connected; }, WaitMs)) {
         std::printf("  the window did not take the connection\n");
         return false;
     }
@@ -371,9 +284,9 @@ bool runNeverReads(quint16 port)
     QElapsedTimer clock;
     clock.start();
     while (sent < Sends && WindowProbe(*game.window).state().connected && clock.elapsed() < 120'000) {
-        pollfd room{partner, POLLOUT, 0};
+        pollfd room{partner.fd, POLLOUT, 0};
         if (::poll(&room, 1, 0) > 0 && (room.revents & POLLOUT)) {
-            writeAll(partner, QByteArray(50, '7'));
+            partner.write(QByteArray(50, '7'));
             sent += 50;
         }
         QTest::qWait(1);
@@ -382,7 +295,6 @@ bool runNeverReads(quint16 port)
     const bool letGo = !WindowProbe(*game.window).state().connected;
     QTest::qWait(200);
     const long after = residentKilobytes();
-    ::close(partner);
     std::printf("  RestartReady sent                  %8d\n", sent);
     std::printf("  connection ended                   %8s\n", letGo ? "yes" : "no");
     std::printf("  resident memory before             %8ld KiB\n", before);

@@ -19,7 +19,7 @@ public:
         announcer->namesChanged = [this] { emit this->owner.gamesChanged(); };
         browser->changed = [this] { emit this->owner.gamesChanged(); };
         // The window is on the screen before the bus is asked for anything.
-        QTimer::singleShot(0, &owner, [this] { ConnectToBus(); });
+        QTimer::singleShot(0, &owner, [this] { connectToBus(); });
     }
     ~Backend()
     {
@@ -39,14 +39,14 @@ public:
     QDBusServiceWatcher* watcher = nullptr;
 
 private:
-    void ConnectToBus()
+    void connectToBus()
     {
         link.bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, connectionName);
         if (!link.bus.isConnected())
             return;
         watcher = new QDBusServiceWatcher(avahi::Service, link.bus, QDBusServiceWatcher::WatchForOwnerChange, &owner);
         QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, &owner,
-                         [this](const QString&, const QString&, const QString& newOwner) { SetDaemon(newOwner); });
+                         [this](const QString&, const QString&, const QString& newOwner) { setDaemon(newOwner); });
         QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                           QStringLiteral("/org/freedesktop/DBus"),
                                                           QStringLiteral("org.freedesktop.DBus"),
@@ -57,11 +57,11 @@ private:
             reply->deleteLater();
             const QDBusMessage answer = reply->reply();
             if (link.daemon.isEmpty() && answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty())
-                SetDaemon(answer.arguments().constFirst().toString());
+                setDaemon(answer.arguments().constFirst().toString());
         });
     }
 
-    void SetDaemon(const QString& daemon)
+    void setDaemon(const QString& daemon)
     {
         if (daemon == link.daemon)
             return;

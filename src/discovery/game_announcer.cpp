@@ -15,12 +15,6 @@ constexpr int MaxCollisions = 16;
 
 } // namespace
 
-GameAnnouncer::GameAnnouncer(const AvahiLink& link, QObject* parent)
-    : QObject(parent)
-    , link(link)
-{
-}
-
 GameAnnouncer::~GameAnnouncer()
 {
     // The daemon drops the group when the window's bus connection closes;

@@ -15,7 +15,11 @@ class AvahiLink;
 class GameAnnouncer : public QObject {
     Q_OBJECT
 public:
-    GameAnnouncer(const AvahiLink& link, QObject* parent);
+    GameAnnouncer(const AvahiLink& link, QObject* parent)
+        : QObject(parent)
+        , link(link)
+    {
+    }
     ~GameAnnouncer() override;
 
     void announce(const QString& name, quint16 port);

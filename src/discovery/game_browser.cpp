@@ -16,12 +16,6 @@ constexpr qsizetype MaxHostLength = 63;
 
 } // namespace
 
-GameBrowser::GameBrowser(const AvahiLink& link, QObject* parent)
-    : QObject(parent)
-    , link(link)
-{
-}
-
 GameBrowser::~GameBrowser()
 {
     stop();

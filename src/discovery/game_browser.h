@@ -19,7 +19,11 @@ class AvahiLink;
 class GameBrowser : public QObject {
     Q_OBJECT
 public:
-    GameBrowser(const AvahiLink& link, QObject* parent);
+    GameBrowser(const AvahiLink& link, QObject* parent)
+        : QObject(parent)
+        , link(link)
+    {
+    }
     ~GameBrowser() override;
 
     void start(quint16 port);

@@ -82,7 +82,7 @@ QByteArray EncodeMessage(const Message& message)
     }, message);
 }
 
-bool EndsAtSegmentSize(qsizetype textBytes)
+bool endsAtSegmentSize(qsizetype textBytes)
 {
     for (const qsizetype size : SegmentSizes)
         if (textBytes > 0 && textBytes % size == 0)
@@ -90,7 +90,7 @@ bool EndsAtSegmentSize(qsizetype textBytes)
     return false;
 }
 
-bool IsWholeMessages(QByteArrayView read)
+bool isWholeMessages(QByteArrayView read)
 {
     qsizetype at = 0;
     while (at < read.size()) {
@@ -142,7 +142,7 @@ std::vector<Message> MessageReceiver::Feed(QByteArrayView bytes)
     if (openText) {
         // "5" and perhaps a coordinate: a move or the text's rest, as the next read shows.
         const bool moveOnItsWay = (signs & NotWholeMessages) && read[0] == char(MessageType::Move)
-            && read.size() <= MaxHeldBytes && IsWholeMessages(read);
+            && read.size() <= MaxHeldBytes && isWholeMessages(read);
         if (moveOnItsWay) {
             held = read.toByteArray();
             return messages;
@@ -162,12 +162,12 @@ bool MessageReceiver::continuesText(QByteArrayView read) const
 {
     if (!isTypeDigit(read[0]))
         return true;
-    if ((signs & NotWholeMessages) && !IsWholeMessages(read))
+    if ((signs & NotWholeMessages) && !isWholeMessages(read))
         return true;
     // Typed text holds no bytes from 0 to 31, so a whole move is a move.
     if (read[0] == char(MessageType::Move))
         return false;
-    if ((signs & SegmentSize) && EndsAtSegmentSize(openTextBytes))
+    if ((signs & SegmentSize) && endsAtSegmentSize(openTextBytes))
         return true;
     return (signs & HelloNotDue) && !helloDue && isHello(read[0]);
 }

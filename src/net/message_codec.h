@@ -82,11 +82,11 @@ QByteArray EncodeMessage(const Message& message);
 // Whether a text message that has run this many bytes (type digit included)
 // ends where the network cuts a stream into segments: the sender's write then
 // most likely goes on in the next read.
-bool EndsAtSegmentSize(qsizetype textBytes);
+bool endsAtSegmentSize(qsizetype textBytes);
 
 // Whether a read could be nothing but whole messages from an honest partner
 // (the last of them perhaps a move still on its way).
-bool IsWholeMessages(QByteArrayView read);
+bool isWholeMessages(QByteArrayView read);
 
 // TCP does not keep the partner's writes apart, so the bytes received are cut
 // into messages here. A move's length is certain (its coordinates are the only

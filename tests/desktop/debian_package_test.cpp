@@ -4,6 +4,7 @@
 // $HOME/.config/plintra, while a copy of the same folder owned by the player
 // keeps them beside itself.
 #include "packing.h"
+#include "support/file_bytes.h"
 #include "support/x_session.h"
 
 #include <QDeadlineTimer>
@@ -31,12 +32,6 @@ QString describe(const CommandResult& result)
         .arg(result.exitCode)
         .arg(result.finished ? QString() : QStringLiteral(" (did not finish)"))
         .arg(QString::fromLocal8Bit(result.output));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
 bool runsAsRoot()
@@ -223,7 +218,7 @@ void DebianPackageTest::nothingOutsideUsr()
         QVERIFY2(line.contains(QLatin1String(" root/root ")), qPrintable(line));
     }
     // A plain file of the copyright's machine-readable format.
-    QVERIFY(readAll(root + QStringLiteral("/usr/share/doc/plintra/copyright"))
+    QVERIFY(readFileBytes(root + QStringLiteral("/usr/share/doc/plintra/copyright"))
                 .startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
 }
 
@@ -237,7 +232,7 @@ void DebianPackageTest::compressedAsDebianWants_data()
 void DebianPackageTest::compressedAsDebianWants()
 {
     QFETCH(QString, path);
-    const QByteArray bytes = readAll(root + path);
+    const QByteArray bytes = readFileBytes(root + path);
     QVERIFY(bytes.size() > 10);
     // gzip -9n: no file name (flag 0x08) and no time stamp in the header, best compression.
     QCOMPARE(quint8(bytes[0]), quint8(0x1f));
@@ -333,9 +328,9 @@ void DebianPackageTest::settingsSurviveARestart()
         const QString window = server.waitForWindow(caption);
         QVERIFY2(!window.isEmpty(), qPrintable(copy.output()));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(settings), 10000);
-        QCOMPARE(readAll(settings), QByteArray());  // made empty at start-up
+        QCOMPARE(readFileBytes(settings), QByteArray());  // made empty at start-up
         QVERIFY(typeKeys(server, window, QStringLiteral("/namn Kalle")));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(settings), named, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFileBytes(settings), named, 10000);
     }
     {
         Player copy(server, program, home);
@@ -343,7 +338,7 @@ void DebianPackageTest::settingsSurviveARestart()
         QVERIFY2(!window.isEmpty(), qPrintable(copy.output()));
         // Give the start-up time to read (and, were it wrong, to rewrite) the file.
         QThread::msleep(500);
-        QCOMPARE(readAll(settings), named);
+        QCOMPARE(readFileBytes(settings), named);
         // The connect box saves both values: the name is still the one read back.
         const QString box = openConnectBox(server, window);
         QVERIFY2(!box.isEmpty(), qPrintable(server.windowTree()));
@@ -352,7 +347,7 @@ void DebianPackageTest::settingsSurviveARestart()
                  0);
         QCOMPARE(server.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")}).exitCode, 0);
         QVERIFY(typeKeys(server, box, QStringLiteral("plintra.invalid")));
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(settings), header + "NAMN Kalle\r\nIP plintra.invalid\r\n", 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readFileBytes(settings), header + "NAMN Kalle\r\nIP plintra.invalid\r\n", 10000);
     }
     if (portable)
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/.config/plintra")));

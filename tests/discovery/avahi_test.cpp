@@ -105,16 +105,16 @@ private:
 
 void AvahiTest::init()
 {
-    QVERIFY(daemons.StartBus());
+    QVERIFY(daemons.startBus());
     const QByteArray test = QTest::currentTestFunction();
     if (test != "withoutAvahiNothingChanges" && test != "daemonStartedLaterIsUsed")
-        QVERIFY(daemons.StartAvahi());
+        QVERIFY(daemons.startAvahi());
 }
 
 void AvahiTest::cleanup()
 {
-    daemons.StopAvahi();
-    daemons.StopBus();
+    daemons.stopAvahi();
+    daemons.stopBus();
 }
 
 // Announced while listening, under the machine's name until the player has
@@ -127,7 +127,7 @@ void AvahiTest::listeningWindowIsAnnounced()
     NET_CHECK(host->show());
     const QString machineName = instanceName(QString());
     QTRY_VERIFY_WITH_TIMEOUT(announces(machineName, port), AvahiTimeoutMs);
-    QVERIFY(hasGame(BrowseGames(), machineName, port));
+    QVERIFY(hasGame(browseGames(), machineName, port));
 
     typeLine(**host, QStringLiteral("/namn Anna"));
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
@@ -143,7 +143,7 @@ void AvahiTest::listeningWindowIsAnnounced()
     WindowProbe(*guest).mnuDisconnect()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(**host).state().connected, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
-    QCOMPARE(BrowseGames().size(), 1);
+    QCOMPARE(browseGames().size(), 1);
 
     // The disconnect item while listening ends the announcement as well.
     WindowProbe(**host).mnuDisconnect()->trigger();
@@ -256,7 +256,7 @@ void AvahiTest::withoutAvahiNothingChanges()
 {
     QFETCH(bool, bus);
     if (!bus)
-        daemons.StopBus();
+        daemons.stopBus();
     messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
     const quint16 port = ports.next();
@@ -287,19 +287,19 @@ void AvahiTest::daemonStartedLaterIsUsed()
     NET_CHECK(host.show());
     typeLine(*host, QStringLiteral("/namn Anna"));
     QTest::qWait(500);
-    QVERIFY(daemons.StartAvahi());
+    QVERIFY(daemons.startAvahi());
     QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
 }
 
 int main(int argc, char* argv[])
 {
-    const QString unavailable = EnterPrivateNetwork();
+    const QString unavailable = enterPrivateNetwork();
     if (!unavailable.isEmpty()) {
         std::printf("SKIP: no network of the test's own (%s)\n", qPrintable(unavailable));
         return 77;
     }
     QApplication app(argc, argv);
-    if (const QString missing = MissingProgram(); !missing.isEmpty()) {
+    if (const QString missing = missingProgram(); !missing.isEmpty()) {
         std::printf("SKIP: %s is not installed\n", qPrintable(missing));
         return 77;
     }

@@ -84,7 +84,7 @@ void stop(std::unique_ptr<QProcess>& process)
 
 } // namespace
 
-QString EnterPrivateNetwork()
+QString enterPrivateNetwork()
 {
     if (::geteuid() != 0)
         return QStringLiteral("not root: cannot make a network namespace");
@@ -103,7 +103,7 @@ QString EnterPrivateNetwork()
     return bringLoopbackUp();
 }
 
-QString MissingProgram()
+QString missingProgram()
 {
     for (const char* program : {"dbus-daemon", "avahi-daemon", "avahi-browse", "avahi-publish"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
@@ -113,11 +113,11 @@ QString MissingProgram()
 
 Daemons::~Daemons()
 {
-    StopAvahi();
-    StopBus();
+    stopAvahi();
+    stopBus();
 }
 
-bool Daemons::StartBus()
+bool Daemons::startBus()
 {
     bus = std::make_unique<QProcess>();
     startChild(*bus, QStringLiteral("dbus-daemon"),
@@ -125,13 +125,13 @@ bool Daemons::StartBus()
     return waitFor([] { return QFile::exists(QStringLiteral("/run/dbus/system_bus_socket")); });
 }
 
-void Daemons::StopBus()
+void Daemons::stopBus()
 {
     stop(bus);
     QFile::remove(QStringLiteral("/run/dbus/system_bus_socket"));
 }
 
-bool Daemons::AvahiRunning() const
+bool Daemons::avahiRunning() const
 {
     const QString name = QStringLiteral("avahitest-probe");
     bool running = false;
@@ -149,7 +149,7 @@ bool Daemons::AvahiRunning() const
     return running;
 }
 
-bool Daemons::StartAvahi()
+bool Daemons::startAvahi()
 {
     // The host's own configuration may leave lo out; this one is the same anywhere.
     const QString configPath = QStringLiteral("/run/avahi-daemon/test.conf");
@@ -163,13 +163,13 @@ bool Daemons::StartAvahi()
     avahi = std::make_unique<QProcess>();
     startChild(*avahi, QStringLiteral("avahi-daemon"),
                {QStringLiteral("--no-drop-root"), QStringLiteral("--no-rlimits"), QStringLiteral("-f"), configPath});
-    if (!waitFor([this] { return AvahiRunning(); }))
+    if (!waitFor([this] { return avahiRunning(); }))
         return false;
     browser = std::make_unique<LiveBrowser>();
     return true;
 }
 
-void Daemons::StopAvahi()
+void Daemons::stopAvahi()
 {
     browser.reset();
     stop(avahi);
@@ -234,7 +234,7 @@ QList<BrowsedGame> LiveBrowser::games()
     return now;
 }
 
-QList<BrowsedGame> BrowseGames()
+QList<BrowsedGame> browseGames()
 {
     QProcess browse;
     browse.start(QStringLiteral("avahi-browse"),

@@ -16,10 +16,10 @@ namespace avahitest {
 
 // Call first thing in main, before any thread runs. Gives why it failed, or
 // an empty text.
-QString EnterPrivateNetwork();
+QString enterPrivateNetwork();
 
 // The programs the daemons and the checks need; the first one missing, or empty.
-QString MissingProgram();
+QString missingProgram();
 
 // One resolved entry as avahi-browse prints it.
 struct BrowsedGame {
@@ -49,11 +49,11 @@ class Daemons {
 public:
     ~Daemons();
     // Each waits until the daemon answers; false when it does not.
-    bool StartBus();
-    bool StartAvahi();
-    void StopAvahi();
-    void StopBus();
-    bool AvahiRunning() const;
+    bool startBus();
+    bool startAvahi();
+    void stopAvahi();
+    void stopBus();
+    bool avahiRunning() const;
     // The games a LiveBrowser sees while Avahi runs; none otherwise.
     QList<BrowsedGame> games();
 
@@ -65,7 +65,7 @@ private:
 
 // The _plintra._tcp games Avahi knows now (avahi-browse -rpt), while the
 // event loop keeps running.
-QList<BrowsedGame> BrowseGames();
+QList<BrowsedGame> browseGames();
 
 // A service announced by avahi-publish for as long as the object lives.
 class Publisher {

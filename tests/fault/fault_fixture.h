@@ -6,6 +6,7 @@
 #include "net/game_socket.h"
 #include "support/board_probe.h"
 #include "support/intro_file.h"
+#include "support/raw_partner.h"
 #include "support/test_window.h"
 #include "support/wire.h"
 #include "window/main_window.h"
@@ -22,12 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -95,54 +90,6 @@ private:
     }
 
     QProcess process;
-};
-
-// A plain blocking socket, so that the writing thread needs no event loop.
-class RawPartner {
-public:
-    // `receiveBuffer`, when set, is the socket's receive buffer in bytes.
-    explicit RawPartner(quint16 port, int receiveBuffer = 0)
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receiveBuffer > 0)
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connectedOk = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawPartner() { ::close(fd); }
-
-    bool write(QByteArrayView bytes) const
-    {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (sent <= 0)
-                return false;
-            done += sent;
-        }
-        return true;
-    }
-
-    // Everything that has arrived so far, without waiting.
-    QByteArray readAvailable() const
-    {
-        QByteArray bytes;
-        char chunk[65536];
-        pollfd ready{fd, POLLIN, 0};
-        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-            const ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
-            if (count <= 0)
-                break;
-            bytes.append(chunk, count);
-        }
-        return bytes;
-    }
-
-    int fd = -1;
-    bool connectedOk = false;
 };
 
 struct WindowUnderTest {

@@ -46,20 +46,6 @@ QByteArray chatPayload(int line)
     return payload;
 }
 
-// The window's connection, to see whether it has read everything sent.
-qint64 bytesNotYetHandled(MainWindow* window)
-{
-    qint64 waiting = 0;
-    for (QTcpSocket* socket : WindowProbe(*window).sckUser()->findChildren<QTcpSocket*>()) {
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            continue;
-        int queued = 0;
-        ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued);
-        waiting += socket->bytesAvailable() + queued;
-    }
-    return waiting;
-}
-
 // Bytes the partner has written that the window's side has not yet taken
 // in: a full receive buffer keeps them in the sender's queue.
 qint64 bytesNotYetSent(int partnerSocket)
@@ -106,7 +92,7 @@ private:
             written = true;
         });
         const auto floodGoingOn = [&] {
-            return !written || bytesNotYetSent(partner.fd) > 0 || bytesNotYetHandled(w.window) > 0;
+            return !written || bytesNotYetSent(partner.fd) > 0 || bytesNotYetHandled(*w) > 0;
         };
         QTimer ticker;
         ticker.setInterval(1);

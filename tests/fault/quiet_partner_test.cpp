@@ -34,6 +34,13 @@ void openWithIntro(WindowUnderTest& w, quint16 port)
     QTRY_VERIFY_WITH_TIMEOUT(w.framesShown == IntroFrames && !WindowProbe(w.window).tmrStart()->isActive(), 5000);
 }
 
+// A window that lets a partner go whose first byte takes longer than 300 ms.
+void openImpatient(WindowUnderTest& w, quint16 port)
+{
+    w.patience.firstByteWithin = 300ms;
+    openWithIntro(w, port);
+}
+
 } // namespace
 
 class QuietPartnerTest : public QObject {
@@ -68,13 +75,11 @@ private slots:
     void partnerThatNeverSpeaks()
     {
         WindowUnderTest w;
-        w.patience.firstByteWithin = 300ms;
-        openWithIntro(w, SilentPort);
+        openImpatient(w, SilentPort);
         RawPartner partner(SilentPort);
         QVERIFY(partner.connectedOk);
         QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().connected, 5000);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(w.window).state().connected, 5000);
         QCOMPARE(w.framesShown, IntroFrames);
         expectResetAndListening(w.window, SilentPort);
@@ -84,12 +89,10 @@ private slots:
     void partnerThatAnswersAndThenThinks()
     {
         WindowUnderTest w;
-        w.patience.firstByteWithin = 300ms;
-        openWithIntro(w, SpeaksPort);
+        openImpatient(w, SpeaksPort);
         RawPartner partner(SpeaksPort);
         QVERIFY(partner.connectedOk);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2G\xe4st"));
         QTest::qWait(1000);
         QVERIFY(WindowProbe(w.window).state().connected);

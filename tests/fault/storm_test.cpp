@@ -132,8 +132,7 @@ private slots:
         w->hide();  // what is measured here is the reading, not the drawing
         RawPartner partner(StormPort);
         QVERIFY(partner.connectedOk);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         // Room for the whole backlog on the way, so that it waits in one piece.
         const int roomy = 4 * 1024 * 1024;
         for (QTcpSocket* socket : WindowProbe(w.window).sckUser()->findChildren<QTcpSocket*>())

@@ -72,8 +72,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.framesShown == IntroFrames && !WindowProbe(w.window).tmrStart()->isActive(), 5000);
         RawPartner partner(VanishPort);
         QVERIFY(partner.connectedOk);
-        QByteArray greeting;
-        QTRY_VERIFY_WITH_TIMEOUT((greeting += partner.readAvailable()).startsWith('1'), 5000);
+        QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2Borta"));
         QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(w.window).state().opponentName, QStringLiteral("Borta"), 5000);
 

@@ -8,6 +8,7 @@
 // they were.
 #include "net_fixture.h"
 #include "net/message_codec.h"
+#include "support/raw_partner.h"
 #include "support/window_probe.h"
 
 #include <QTcpServer>
@@ -58,17 +59,10 @@ void enterPrivateNetwork()
 
 int connectTo(quint16 port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    const int fd = connectToLoopback(port);
     const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
 
@@ -78,17 +72,6 @@ int segmentSize(int fd)
     socklen_t length = sizeof mss;
     ::getsockopt(fd, IPPROTO_TCP, TCP_MAXSEG, &mss, &length);
     return mss;
-}
-
-bool sendAll(int fd, QByteArrayView bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t sent = ::send(fd, bytes.data() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        done += sent;
-    }
-    return true;
 }
 
 // Cuts what one side sends to the other into reads of one segment each, as a

@@ -5,10 +5,10 @@
 #include "net_fixture.h"
 
 #include "settings/settings_file.h"
+#include "support/screen_recorder.h"
 #include "support/window_probe.h"
 
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpSocket>
 
@@ -33,54 +33,22 @@ QString waitingFor(const QString& name)
 
 const QRegularExpression ErrCaption(QStringLiteral("^Err \\d\\d:\\d\\d:\\d\\d$"));
 
-// Which tile each cell shows at every repaint of the board picture: what the
-// screen showed, as opposed to what the backing image holds afterwards.
-class PaintRecorder : public QObject {
-public:
-    PaintRecorder(MainWindow& window, Cell cell)
-        : window(window)
-        , cell(cell)
-    {
-        WindowProbe(window).pctBild()->installEventFilter(this);
-        recordScreen();
-    }
-    ~PaintRecorder() override
-    {
-        if (WindowProbe(window).pctBild())
-            WindowProbe(window).pctBild()->removeEventFilter(this);
-    }
-
-    // The tiles shown, from the one at the start, with repeats of the same tile merged.
-    std::vector<std::optional<Tile>> changes() const { return shown; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        // Read once the paint has reached the screen, not from the backing
-        // image, which may already hold what the next refresh is to show.
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, &PaintRecorder::recordScreen, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void recordScreen()
-    {
-        const QPoint board = WindowProbe(window).pctBild()->mapTo(&window, QPoint(0, 0));
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage shownCell = screen.copy(board.x() + cell.x * TileSize, board.y() + cell.y * TileSize, TileSize, TileSize);
+// The tiles cell (x, y) showed on the screen, from the one at the start, with
+// repeats of the same tile merged.
+std::vector<std::optional<Tile>> cellChanges(const ScreenRecorder& recorder, Cell cell)
+{
+    std::vector<std::optional<Tile>> changes;
+    for (const QImage& board : recorder.pictures()) {
+        const QImage shownCell = board.copy(cell.x * TileSize, cell.y * TileSize, TileSize, TileSize);
         std::optional<Tile> tile;
         for (const Tile candidate : {Tile::Empty, Tile::Own, Tile::Opponent})
             if (shownCell == makeTileImage(candidate))
                 tile = candidate;
-        if (shown.empty() || shown.back() != tile)
-            shown.push_back(tile);
+        if (changes.empty() || changes.back() != tile)
+            changes.push_back(tile);
     }
-
-    MainWindow& window;
-    Cell cell;
-    std::vector<std::optional<Tile>> shown;
-};
+    return changes;
+}
 
 } // namespace
 
@@ -528,8 +496,8 @@ void TwoWindowsTest::highlightFlashesLastStone()
 
     // Each side flashes its own last stone: the partner's on the host, its
     // own on the guest.
-    PaintRecorder hostScreen(**host, Cell{8, 9});
-    PaintRecorder guestScreen(**guest, Cell{8, 9});
+    ScreenRecorder hostScreen(**host);
+    ScreenRecorder guestScreen(**guest);
     QSignalSpy hostTicks(WindowProbe(**host).tmrBsenast(), &QTimer::timeout);
     typeLine(**host, QStringLiteral("/sista"));
     typeLine(**guest, QStringLiteral("/senast"));
@@ -545,8 +513,8 @@ void TwoWindowsTest::highlightFlashesLastStone()
         expected.push_back(stone);
         return expected;
     };
-    QCOMPARE(hostScreen.changes(), flashing(Tile::Opponent));
-    QCOMPARE(guestScreen.changes(), flashing(Tile::Own));
+    QCOMPARE(cellChanges(hostScreen, Cell{8, 9}), flashing(Tile::Opponent));
+    QCOMPARE(cellChanges(guestScreen, Cell{8, 9}), flashing(Tile::Own));
     QVERIFY(shows(**host, 8, 9, Tile::Opponent));
     QVERIFY(shows(**guest, 8, 9, Tile::Own));
     QCOMPARE(WindowProbe(**host).state().board(8, 9), OpponentStone);

@@ -4,6 +4,7 @@
 // file or folder this user may not write) is never written through, emptied
 // or waited on. Run as an ordinary user: root writes whatever the modes say.
 #include "settings/settings_file.h"
+#include "support/file_bytes.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
 
@@ -37,23 +38,6 @@ enum class Beside {
     FileInReadOnlyFolder,     // mode 0644 in a folder of mode 0555: no new file beside it
     NothingInReadOnlyFolder,  // an empty folder of mode 0555, as an installed program's
 };
-
-// Never opens a FIFO, which would wait for a writer.
-QByteArray readAll(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        return QByteArrayLiteral("<no file>");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QStringList entriesOf(const QString& folder)
 {
@@ -160,10 +144,10 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
     case Beside::Nothing:
         break;
     case Beside::WritableFile:
-        QVERIFY(writeAll(besidePath, OldContent));
+        QVERIFY(writeFileBytes(besidePath, OldContent));
         break;
     case Beside::LinkToFileElsewhere:
-        QVERIFY(writeAll(elsewhere, OldContent));
+        QVERIFY(writeFileBytes(elsewhere, OldContent));
         QCOMPARE(::symlink(QFile::encodeName(elsewhere).constData(), besideName.constData()), 0);
         break;
     case Beside::DanglingLink:
@@ -176,11 +160,11 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
         QVERIFY(QDir().mkpath(besidePath + QStringLiteral("/inside")));
         break;
     case Beside::ReadOnlyFile:
-        QVERIFY(writeAll(besidePath, OldContent));
+        QVERIFY(writeFileBytes(besidePath, OldContent));
         QCOMPARE(::chmod(besideName.constData(), 0444), 0);
         break;
     case Beside::FileInReadOnlyFolder:
-        QVERIFY(writeAll(besidePath, OldContent));
+        QVERIFY(writeFileBytes(besidePath, OldContent));
         QCOMPARE(::chmod(folderName.constData(), 0555), 0);
         break;
     case Beside::NothingInReadOnlyFolder:
@@ -196,7 +180,7 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
 
     const QStringList entriesBefore = entriesOf(programFolder);
     const QString besideBefore = identity(besidePath);
-    const QByteArray besideContentBefore = readAll(besidePath);
+    const QByteArray besideContentBefore = readFileBytes(besidePath);
     const QString perUserPath = configHome + QStringLiteral("/plintra/config.cfg");
     const QString savedPath = savedBeside ? besidePath : perUserPath;
     const QByteArray readAddress = readable ? QByteArrayLiteral("gammal.example.se") : QByteArray();
@@ -207,19 +191,19 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
         // Loading makes the file empty where it is missing, in the place chosen.
         QVERIFY(QFileInfo(savedPath).isFile());
         if (!savedBeside)
-            QCOMPARE(readAll(perUserPath), QByteArray());
+            QCOMPARE(readFileBytes(perUserPath), QByteArray());
         typeName(*window, QStringLiteral("Kalle"));
     }
-    QCOMPARE(readAll(savedPath), Header + "NAMN Kalle\r\nIP " + readAddress + "\r\n");
+    QCOMPARE(readFileBytes(savedPath), Header + "NAMN Kalle\r\nIP " + readAddress + "\r\n");
     if (savedBeside) {
         QVERIFY(!QFileInfo::exists(perUserPath));
     } else {
         QCOMPARE(entriesOf(programFolder), entriesBefore);
         QCOMPARE(identity(besidePath), besideBefore);
-        QCOMPARE(readAll(besidePath), besideContentBefore);
+        QCOMPARE(readFileBytes(besidePath), besideContentBefore);
     }
     if (beside == Beside::LinkToFileElsewhere)
-        QCOMPARE(readAll(elsewhere), OldContent);
+        QCOMPARE(readFileBytes(elsewhere), OldContent);
     if (beside == Beside::DanglingLink)
         QVERIFY(!QFileInfo::exists(elsewhere));
 
@@ -227,7 +211,7 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
     const auto restarted = openWindow();
     QCOMPARE(WindowProbe(*restarted).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(WindowProbe(*restarted).state().peerAddress, QString::fromLatin1(readAddress));
-    QCOMPARE(readAll(savedPath), Header + "NAMN Kalle\r\nIP " + readAddress + "\r\n");
+    QCOMPARE(readFileBytes(savedPath), Header + "NAMN Kalle\r\nIP " + readAddress + "\r\n");
 }
 
 QTEST_MAIN(SettingsPlacesTest)

@@ -1,4 +1,5 @@
 #include "settings/settings_file.h"
+#include "support/file_bytes.h"
 #include "window/main_window.h"
 #include "support/window_probe.h"
 #include "support/port_block.h"
@@ -19,20 +20,6 @@
 namespace {
 
 const QByteArray Header = QByteArrayLiteral("CONFIG FIL F\xD6R PLINTRA v.0.8.4\r\n");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArrayLiteral("<unreadable>");
-    return file.readAll();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 ino_t inodeOf(const QString& path)
 {
@@ -212,11 +199,11 @@ void SettingsTest::missingFileIsCreatedEmpty()
 void SettingsTest::valuesAreReadAtStartUp()
 {
     const QByteArray bytes = QByteArrayLiteral("namn  Kalle Anka \r\nIP ::1\r\n");
-    QVERIFY(writeAll(settingsPath(), bytes));
+    QVERIFY(writeFileBytes(settingsPath(), bytes));
     const auto window = openWindow();
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral(" Kalle Anka "));
     QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("::1"));
-    QCOMPARE(readAll(settingsPath()), bytes);
+    QCOMPARE(readFileBytes(settingsPath()), bytes);
 }
 
 void SettingsTest::roundTrip_data()
@@ -244,7 +231,7 @@ void SettingsTest::roundTrip()
         window->SaveSettings();
         QCOMPARE(WindowProbe(*window).state().playerName, name);
     }
-    QCOMPARE(readAll(settingsPath()), formatSettings(name, address));
+    QCOMPARE(readFileBytes(settingsPath()), formatSettings(name, address));
     const auto window = openWindow();
     QCOMPARE(WindowProbe(*window).state().playerName, nameReadBack);
     QCOMPARE(WindowProbe(*window).state().peerAddress, address);
@@ -259,13 +246,13 @@ void SettingsTest::nameCommandWritesTheFile()
     QTest::keyClick(WindowProbe(*window).txtInput(), Qt::Key_Return);
 
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
-    QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP \r\n"));
+    QCOMPARE(readFileBytes(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP \r\n"));
 }
 
 void SettingsTest::saveReplacesTheFileWhole()
 {
     const QByteArray old = QByteArrayLiteral("NAMN Olle\r\nIP gammal.example.se\r\nEN RAD TILL\r\n");
-    QVERIFY(writeAll(settingsPath(), old));
+    QVERIFY(writeFileBytes(settingsPath(), old));
     // A second name for the old file: a file rewritten in place would change under it too.
     const QString oldName = folder->filePath(QStringLiteral("gammal.cfg"));
     QCOMPARE(::link(QFile::encodeName(settingsPath()).constData(), QFile::encodeName(oldName).constData()), 0);
@@ -276,8 +263,8 @@ void SettingsTest::saveReplacesTheFileWhole()
     WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
     window->SaveSettings();
 
-    QCOMPARE(readAll(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP gammal.example.se\r\n"));
-    QCOMPARE(readAll(oldName), old);
+    QCOMPARE(readFileBytes(settingsPath()), QByteArray(Header + "NAMN Kalle\r\nIP gammal.example.se\r\n"));
+    QCOMPARE(readFileBytes(oldName), old);
     QVERIFY(inodeOf(settingsPath()) != oldInode);
     QCOMPARE(entriesOf(folder->path()), (QStringList{"config.cfg", "gammal.cfg"}));
 }
@@ -306,7 +293,7 @@ void SettingsTest::unwritable()
         break;
     case Unwritable::ReadOnlyFolderAndFile:
     case Unwritable::ReadOnlyFile:
-        QVERIFY(writeAll(settingsPath(), content));
+        QVERIFY(writeFileBytes(settingsPath(), content));
         QCOMPARE(::chmod(path.constData(), 0444), 0);
         if (how == Unwritable::ReadOnlyFolderAndFile)
             QCOMPARE(::chmod(folderPath.constData(), 0555), 0);
@@ -331,7 +318,7 @@ void SettingsTest::unwritable()
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(entriesOf(folder->path()), entries);
     if (readable)
-        QCOMPARE(readAll(settingsPath()), content);
+        QCOMPARE(readFileBytes(settingsPath()), content);
     else
         QVERIFY(!QFileInfo(settingsPath()).isFile());
 

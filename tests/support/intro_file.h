@@ -3,6 +3,7 @@
 // Intro files (start.flm) for tests: their bytes, and a writer.
 
 #include "board/cell.h"
+#include "support/file_bytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -44,6 +45,5 @@ inline QByteArray introOfFrames(int lastFrame, const CellPattern& cell = emptyCe
 // Writes start.flm into `folder`; false when it cannot.
 inline bool writeIntroFile(const QString& folder, const QByteArray& bytes)
 {
-    QFile file(folder + QStringLiteral("/start.flm"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return writeFileBytes(folder + QStringLiteral("/start.flm"), bytes);
 }

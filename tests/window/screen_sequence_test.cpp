@@ -5,9 +5,9 @@
 // late, or not at all shows.
 
 #include "intro/intro_fixture.h"
+#include "support/screen_recorder.h"
 #include "support/window_probe.h"
 
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -38,75 +38,40 @@ int& at(Picture& picture, int x, int y)
     return picture[std::size_t(y * BoardSize + x)];
 }
 
-// The board as the player sees it: the screen read back after every paint
-// that reaches it, repeats of the same picture merged.
-class ScreenRecorder : public QObject {
-public:
-    explicit ScreenRecorder(MainWindow& window)
-        : window(window)
-    {
-        WindowProbe(window).pctBild()->installEventFilter(this);
-        record();
-    }
-
-    const std::vector<QImage>& pictures() const { return shown; }
-    void forget() { shown.erase(shown.begin(), shown.end() - 1); }
-
-    // Empty when the pictures shown are `expected`, in order; otherwise the first difference.
-    QString compare(const std::vector<Picture>& expected) const
-    {
-        for (std::size_t i = 0; i < std::max(expected.size(), shown.size()); ++i) {
-            if (i >= shown.size())
-                return QStringLiteral("picture %1 never shown (%2 shown)").arg(i).arg(shown.size());
-            if (i >= expected.size())
-                return QStringLiteral("%1 pictures shown, %2 expected").arg(shown.size()).arg(expected.size());
-            if (const QString why = mismatch(shown[i], expected[i]); !why.isEmpty())
-                return QStringLiteral("picture %1: %2").arg(i).arg(why);
+// Why a screen of `background` pixels outside the tiles does not show `picture`; empty when it does.
+QString mismatch(const QImage& screen, const Picture& picture, QRgb background)
+{
+    for (int y = 0; y < BoardSize; ++y)
+        for (int x = 0; x < BoardSize; ++x) {
+            const int value = picture[std::size_t(y * BoardSize + x)];
+            const std::optional<Tile> tile = value != Background ? tileForValue(CellValue(value)) : std::nullopt;
+            const bool hasTile = tile.has_value();
+            const QImage tileImage = hasTile ? makeTileImage(*tile) : QImage();
+            for (int row = 0; row < TileSize; ++row)
+                for (int column = 0; column < TileSize; ++column) {
+                    const QRgb wanted = hasTile ? tileImage.pixel(column, row) : background;
+                    if (screen.pixel(x * TileSize + column, y * TileSize + row) != wanted)
+                        return QStringLiteral("cell (%1, %2) does not show %3").arg(x).arg(y).arg(value);
+                }
         }
-        return {};
-    }
+    return {};
+}
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        // Read once the paint is on the screen.
-        if (event->type() == QEvent::Paint)
-            QMetaObject::invokeMethod(this, &ScreenRecorder::record, Qt::QueuedConnection);
-        return false;
+// Empty when the pictures `window` showed are `expected`, in order; otherwise the first difference.
+QString compare(const ScreenRecorder& recorder, MainWindow& window, const std::vector<Picture>& expected)
+{
+    const std::vector<QImage>& shown = recorder.pictures();
+    const QRgb background = WindowProbe(window).pctBild()->palette().color(QPalette::Base).rgb();
+    for (std::size_t i = 0; i < std::max(expected.size(), shown.size()); ++i) {
+        if (i >= shown.size())
+            return QStringLiteral("picture %1 never shown (%2 shown)").arg(i).arg(shown.size());
+        if (i >= expected.size())
+            return QStringLiteral("%1 pictures shown, %2 expected").arg(shown.size()).arg(expected.size());
+        if (const QString why = mismatch(shown[i], expected[i], background); !why.isEmpty())
+            return QStringLiteral("picture %1: %2").arg(i).arg(why);
     }
-
-private:
-    void record()
-    {
-        const QPoint origin = WindowProbe(window).pctBild()->mapTo(&window, QPoint(0, 0));
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage board = screen.copy(QRect(origin, QSize(BoardPixels, BoardPixels)));
-        if (shown.empty() || shown.back() != board)
-            shown.push_back(board);
-    }
-
-    QString mismatch(const QImage& screen, const Picture& picture) const
-    {
-        const QRgb background = WindowProbe(window).pctBild()->palette().color(QPalette::Base).rgb();
-        for (int y = 0; y < BoardSize; ++y)
-            for (int x = 0; x < BoardSize; ++x) {
-                const int value = picture[std::size_t(y * BoardSize + x)];
-                const std::optional<Tile> tile = value != Background ? tileForValue(CellValue(value)) : std::nullopt;
-                const bool hasTile = tile.has_value();
-                const QImage tileImage = hasTile ? makeTileImage(*tile) : QImage();
-                for (int row = 0; row < TileSize; ++row)
-                    for (int column = 0; column < TileSize; ++column) {
-                        const QRgb wanted = hasTile ? tileImage.pixel(column, row) : background;
-                        if (screen.pixel(x * TileSize + column, y * TileSize + row) != wanted)
-                            return QStringLiteral("cell (%1, %2) does not show %3").arg(x).arg(y).arg(value);
-                    }
-            }
-        return {};
-    }
-
-    MainWindow& window;
-    std::vector<QImage> shown;
-};
+    return {};
+}
 
 // Lets the event loop run until `timer` has stopped or `ticks` more ticks have come.
 bool waitForTicks(QTimer* timer, int ticks)
@@ -118,6 +83,14 @@ bool waitForTicks(QTimer* timer, int ticks)
     // The paint of the last tick, and the recorder's look at it.
     QTest::qWait(20);
     return done;
+}
+
+// Starts `timer` at a tick every 20 ms and waits as waitForTicks does.
+bool startFastAndWait(QTimer* timer, int ticks)
+{
+    timer->setInterval(20);
+    timer->start();
+    return waitForTicks(timer, ticks);
 }
 
 } // namespace
@@ -210,7 +183,7 @@ void ScreenSequenceTest::introShowsEveryFrameInTurn()
         if (picture != expected.back())
             expected.push_back(picture);
     }
-    const QString why = recorder->compare(expected);
+    const QString why = compare(*recorder, *window, expected);
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -228,7 +201,7 @@ void ScreenSequenceTest::moveShowsTheStone()
     at(two, 31, 31) = OpponentStone;
     Picture three = two;
     at(three, 12, 7) = OpponentStone;
-    const QString why = recorder->compare({filled(EmptyCell), two, three});
+    const QString why = compare(*recorder, *window, {filled(EmptyCell), two, three});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -243,16 +216,14 @@ void ScreenSequenceTest::blinkAlternatesTheLine()
     recorder->forget();
 
     QTimer* blink = WindowProbe(*window).tmrBlink();
-    blink->setInterval(20);
-    blink->start();
-    QVERIFY(waitForTicks(blink, 4));
+    QVERIFY(startFastAndWait(blink, 4));
     blink->stop();
 
     Picture line = filled(EmptyCell);
     for (int i = 0; i < 5; ++i)
         at(line, 4 + i, 9 + i) = OwnStone;
     const Picture blank = filled(EmptyCell);
-    const QString why = recorder->compare({line, blank, line, blank, line});
+    const QString why = compare(*recorder, *window, {line, blank, line, blank, line});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -262,9 +233,7 @@ void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
     QTest::qWait(20);
     recorder->forget();
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
-    highlight->setInterval(20);
-    highlight->start();
-    QVERIFY(waitForTicks(highlight, 11));
+    QVERIFY(startFastAndWait(highlight, 11));
     QVERIFY(!highlight->isActive());
 
     // Blank at the ticks 1, 3, 5, 7 and 9, although the backing image holds
@@ -272,7 +241,7 @@ void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
     Picture stone = filled(EmptyCell);
     at(stone, 20, 5) = OpponentStone;
     const Picture blank = filled(EmptyCell);
-    const QString why = recorder->compare({stone, blank, stone, blank, stone, blank, stone, blank, stone, blank, stone});
+    const QString why = compare(*recorder, *window, {stone, blank, stone, blank, stone, blank, stone, blank, stone, blank, stone});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -281,9 +250,7 @@ void ScreenSequenceTest::blankTheHighlightedStone()
     partnerMove(20, 5);
     QTest::qWait(20);
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
-    highlight->setInterval(20);
-    highlight->start();
-    QVERIFY(waitForTicks(highlight, 2));
+    QVERIFY(startFastAndWait(highlight, 2));
     highlight->stop();
     recorder->forget();
 }
@@ -299,7 +266,7 @@ void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
 
     Picture stone = filled(EmptyCell);
     at(stone, 20, 5) = OpponentStone;
-    const QString why = recorder->compare({filled(EmptyCell), stone});
+    const QString why = compare(*recorder, *window, {filled(EmptyCell), stone});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -314,7 +281,7 @@ void ScreenSequenceTest::nextRefreshBringsTheHiddenStoneBack()
     Picture both = filled(EmptyCell);
     at(both, 20, 5) = OpponentStone;
     at(both, 2, 2) = OpponentStone;
-    const QString why = recorder->compare({filled(EmptyCell), both});
+    const QString why = compare(*recorder, *window, {filled(EmptyCell), both});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
