@@ -278,6 +278,9 @@ private slots:
             QVERIFY(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
         qInfo("10 MB handled in %lld ms, %d timer ticks during the flood, log of %d lines",
               outcome.millisecondsToHandle, outcome.ticksDuringFlood, WindowProbe(*w).txtOutput()->document()->blockCount());
+        // Random bytes may end inside a text, where a partner's next hello
+        // would read as more of it; a whole move ends any text.
+        QVERIFY(partner->write(moveBytes(16, 16)));
         expectPlayOnAsUsual(w, *partner);
     }
 };
