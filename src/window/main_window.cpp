@@ -99,7 +99,9 @@ void MainWindow::createControls()
     lblOwner = place(new QLabel(QStringLiteral("© 2026 Plintra"), this), 314, 262, 107, 13);
     lblOwner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    setFocusPolicy(Qt::ClickFocus);
+    // The window takes no focus from a click (mousePressEvent): a click on the
+    // board would otherwise take the keyboard from the input line and give it
+    // back, repainting the whole window.
     txtInput->setFocus();
 
     mnuMeny = new QMenu(QStringLiteral("Meny"), this);
@@ -188,6 +190,11 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     auto* further = new MainWindow(windowOptions, Role::Further, windowOpenedAtStartup());
     further->show();
+}
+
+void MainWindow::mousePressEvent(QMouseEvent*)
+{
+    txtInput->setFocus();
 }
 
 void MainWindow::focusInEvent(QFocusEvent* event)

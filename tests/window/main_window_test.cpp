@@ -73,6 +73,8 @@ private slots:
     void focusStartsOnTheInputLine();
     void focusReturnsToTheInputLine_data();
     void focusReturnsToTheInputLine();
+    void clicksLeaveTheInputLineAlone_data();
+    void clicksLeaveTheInputLineAlone();
     void doubleClick_data();
     void doubleClick();
     void furtherWindowIsIndependent();
@@ -354,6 +356,26 @@ void MainWindowTest::focusReturnsToTheInputLine()
     QTest::mouseClick(control(*window, then), Qt::LeftButton, {}, at);
     closeFurtherWindows();
     QCOMPARE(QApplication::focusWidget(), WindowProbe(*window).txtInput());
+}
+
+void MainWindowTest::clicksLeaveTheInputLineAlone_data()
+{
+    focusReturnsToTheInputLine_data();
+}
+
+// The keyboard never leaves the input line for a click outside the log, not
+// even for a moment: its selection stays.
+void MainWindowTest::clicksLeaveTheInputLineAlone()
+{
+    QFETCH(QString, then);
+    QFETCH(QPoint, at);
+    QLineEdit* input = WindowProbe(*window).txtInput();
+    input->setText(QStringLiteral("hej"));
+    input->selectAll();
+    QTest::mouseClick(control(*window, then), Qt::LeftButton, {}, at);
+    closeFurtherWindows();
+    QCOMPARE(QApplication::focusWidget(), input);
+    QCOMPARE(input->selectedText(), QStringLiteral("hej"));
 }
 
 void MainWindowTest::doubleClick_data()
