@@ -2,7 +2,10 @@
 # Builds the fuzz targets with clang's libFuzzer and runs each of them, side by
 # side, for the given time.
 #
-#   bench/fuzz.sh [SECONDS] [TARGET...]     (default: 600 s; receiver window settings animation)
+#   bench/fuzz.sh [SECONDS] [TARGET...]
+#
+# The default targets: receiver receiver_codec receiver_cuts window settings
+# animation (600 s each).
 #
 # New inputs collect in build-fuzz/fuzz-work/<target>/, crash inputs in
 # build-fuzz/fuzz-crashes/<target>/ and each run's output in
@@ -16,7 +19,7 @@ source scripts/common.sh
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(receiver window settings animation)
+[ ${#targets[@]} -gt 0 ] || targets=(receiver receiver_codec receiver_cuts window settings animation)
 dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev

@@ -3,7 +3,7 @@
 // How a fuzz input becomes a stream from the partner and the reads that it
 // arrives in: the low three bits of the first byte give n, the next n bytes
 // the lengths of the reads (each plus one, used in turn); the rest is the
-// stream.
+// stream. After `maxReads - 1` reads the last read takes all that is left.
 #include <QByteArrayView>
 
 #include <algorithm>
@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-inline std::vector<QByteArrayView> cutIntoReads(const std::uint8_t* data, std::size_t size)
+inline std::vector<QByteArrayView> cutIntoReads(const std::uint8_t* data, std::size_t size,
+                                                std::size_t maxReads = SIZE_MAX)
 {
     std::vector<QByteArrayView> reads;
     reads.reserve(8);
@@ -26,7 +27,8 @@ inline std::vector<QByteArrayView> cutIntoReads(const std::uint8_t* data, std::s
     const std::uint8_t* stream = data + 1 + lengthCount;
     std::size_t left = size - 1 - lengthCount;
     for (std::size_t i = 0; left > 0; ++i) {
-        const std::size_t length = lengthCount == 0 ? left : std::min<std::size_t>(left, lengths[i % lengthCount] + 1u);
+        const bool last = lengthCount == 0 || i + 1 >= maxReads;
+        const std::size_t length = last ? left : std::min<std::size_t>(left, lengths[i % lengthCount] + 1u);
         reads.emplace_back(reinterpret_cast<const char*>(stream), qsizetype(length));
         stream += length;
         left -= length;
