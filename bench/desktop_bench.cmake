@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # desktop benchmarks: start-up time until the window is mapped and memory once
 # the intro has played, against bare Qt windows of the same size.
 #

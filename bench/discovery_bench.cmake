@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # discovery benchmark, root only: start-up of the program against the same
 # program built without discovery, and the time from listening to resolved,
 # with a real Avahi daemon in a network of its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # net benchmarks (ports 20900 and 20901)
 plintra_add_benchmark(net_hello_roundtrip SOURCES net/hello_roundtrip.cpp)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop files, the icons, the release folder and the Debian package.
 #
 # `cmake --install build --prefix DIR` lays out a folder that runs from

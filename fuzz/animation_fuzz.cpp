@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as start.flm: every cell of frames 0 to H comes from its place in
 // the file or is 0, the frames after H are cleared, and frame 255 is not touched.
 #include "effects/animation_file.h"

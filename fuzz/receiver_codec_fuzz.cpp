@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec alone: the messages that any read gives, encoded again and sent
 // in one read to a new receiver, give them back, each encoded message
 // starting with its own type digit.

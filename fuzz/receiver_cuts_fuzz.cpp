@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver alone, on a stream of whole messages as an honest partner
 // writes them: cut into reads anywhere but right before a digit, it gives the
 // same messages as in one read, each rest of a text appended to its text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The receiver and the codec alone, on any byte stream cut into reads where
 // the input says (see fuzz_reads.h):
 // - every move is on the board, and the rest of a text follows a text of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target once on every file of the folders (or files) given, as a
 // plain test without the fuzzer. A crash or a failed check ends it at once.
 #include <algorithm>

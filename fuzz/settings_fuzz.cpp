@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as config.cfg: the reader must not fail, and what it reads must
 // survive being written and read again.
 #include "fuzz_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any byte stream from the partner, cut into reads where the input says (see
 // fuzz_reads.h), goes through a shown window's own receive path: the
 // handlers with their drawing, which the receiver's own target does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon in the sizes of the desktop's icon theme, as
 // OUTPUT/hicolor/NxN/apps/NAME.png. The larger sizes are whole-number
 // enlargements of the 16 and 32 pixel icons, every pixel a square block, so

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds one commit twice, from two folders of different names, and compares
 # the Debian package and the release archive byte for byte. Exits non-zero
 # when they differ.

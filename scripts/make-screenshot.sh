@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes packaging/screenshot.png, the AppStream description's picture of a
 # game in progress: two copies of build/plintra on a private X server, the
 # second connected to the first over loopback, a few stones placed by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/qt_swedish.h"
 #include "version.h"
 #include "window/main_window.h"

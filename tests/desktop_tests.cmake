@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # desktop tests: the menu entry and the AppStream description, the theme
 # icons, the fonts, drawing on a screen scaled by two, and the release folder
 # run from elsewhere on a real X server. desktop-file-validate and appstreamcli

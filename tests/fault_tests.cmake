@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fault tests: hostile partners, lost connections, floods and crashes while saving.
 
 # A partner in a process of its own, for the tests to kill.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # intro tests
 plintra_add_test(intro_file_tests SOURCES intro/intro_file_tests.cpp intro/intro_fixture.h)
 plintra_add_test(intro_play_tests SOURCES intro/intro_play_tests.cpp intro/intro_fixture.h)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # net tests: the wire codec, the typed line, and game windows playing over
 # loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer,
 # 21600-21799 split_line (in a network namespace of its own); the tests on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # window tests: the game window and the board
 
 plintra_add_test(window_board SOURCES window/board_test.cpp)

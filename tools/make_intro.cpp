@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes start.flm, the intro that the game plays on its board: stones of both
 // colours fly in from outside the board and gather into the word PLINTRA, a
 // light runs over the letters, and a short game of five in a row is played out

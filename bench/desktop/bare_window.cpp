@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floors for the start-up benchmark, each a Qt window of the game's size
 // linked against Qt Widgets (and Qt Network for the last) alone:
 //  - desktop_bare_window: nothing in it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a click on the board takes to change the pixels on the screen,
 // next to a bare Qt window that paints a square where it is clicked.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the game takes from its start until its window is on the screen,
 // and how much memory it holds once it is up and its intro has played, next
 // to floors: Qt windows of the same size with nothing in it, with the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many bytes the game writes to its X connection: per stone, per move of
 // a game (the stone and the status line), per second of the intro, next to
 // one push of the whole board in the same run; once with shared memory for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What announcing and finding games on the local network costs, measured in
 // a network of the benchmark's own with a real system bus and Avahi daemon
 // (root only, as the tests in tests/discovery/):

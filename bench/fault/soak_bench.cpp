@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two windows of one process play game after game over loopback, with
 // scripted moves, through the host's automatic restart. After every move the
 // two boards must agree (an own stone on one side is the partner's on the

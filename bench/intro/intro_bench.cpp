@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the shipped intro offscreen, once with each way of waiting out a
 // frame, and prints the frame period and the processor time it costs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a flood of chat costs a window: its memory after a million and after
 // ten million lines, against the same window with an empty log measured first
 // in the same run, and how long a flood of 1 KB chat lines written at once

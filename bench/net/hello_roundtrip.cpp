@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a game window takes to answer the host's hello, over loopback:
 // the bench plays the host against a window that connected to it, sends
 // "1<name>" and waits for the "2<name>" reply, thousands of times. Measured in

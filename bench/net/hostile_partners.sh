@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program against two hostile partners, meant for the build with
 # AddressSanitizer, in a network of its own (run as root):
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many of an honest partner's messages each rule for split text loses.
 //
 // An honest game is written one message per send: hellos, StartInfo, moves,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partner that storms the game window over loopback, each storm against
 // its aim and against its floor in the same run, the same bytes read and
 // answered by a plain Qt socket:

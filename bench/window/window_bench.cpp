@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the board, five in a row and the log cost, each next to the plain work
 // underneath it measured in the same run, so that the ratios hold on any machine.
 //

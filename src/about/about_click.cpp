@@ -1,4 +1,5 @@
 // MainWindow's About menu entry: mnuAboutClick.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "about/about_window.h"
 #include "window/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "discovery/connect_box.h"
 
 #include "discovery/discovery.h"

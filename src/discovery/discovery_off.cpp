@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program built without finding partners on the network: the connect
 // box lists nothing and nothing is announced.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "discovery/game_announcer.h"
 
 #include "discovery/avahi_link.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "effects/animation_file.h"
 
 std::uint8_t parseAnimation(QByteArrayView file, AnimationFrames& frames)

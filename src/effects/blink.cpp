@@ -1,4 +1,5 @@
 // MainWindow's winning-line blink: tmrBlinkTimer, tmrBsenastTimer.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "window/main_window.h"
 #include "window/picture_box.h"

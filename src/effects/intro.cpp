@@ -1,4 +1,5 @@
 // MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "effects/animation_file.h"
 #include "settings/regular_file.h"

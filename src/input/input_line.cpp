@@ -1,4 +1,5 @@
 // MainWindow's input line: txtInputEnter, RunCommand.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "discovery/discovery.h"
 #include "input/slash_command.h"

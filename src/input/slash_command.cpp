@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/slash_command.h"
 
 SlashCommand parseSlashCommand(const QString& line)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "net/backlog_slice.h"
 
 #include "net/message_codec.h"

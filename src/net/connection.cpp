@@ -1,4 +1,5 @@
 // MainWindow's connection: StartListening, ConnectToPeer, SendMessage, receiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "discovery/connect_box.h"
 #include "discovery/discovery.h"

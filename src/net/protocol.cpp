@@ -1,4 +1,5 @@
 // MainWindow's game protocol: HandleMessage and its handlers, the host's draw and game start, pctBildMouseDown.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "net/message_codec.h"
 #include "text/visible_cut.h"

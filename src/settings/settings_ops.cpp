@@ -1,4 +1,5 @@
 // MainWindow's settings: LoadSettings, SaveSettings.
+// SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "settings/settings_file.h"
 #include "window/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/visible_cut.h"
 
 QString cutVisibly(const QString& text, qsizetype maxLength)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/log_view.h"
 
 #include "text/visible_cut.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: what it shows, what its entries do, and the main window
 // that it disables while it is open.
 

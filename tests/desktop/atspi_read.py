@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the program's accessibility tree as a screen reader does, through
 AT-SPI, and prints what it finds as JSON on one line.
 

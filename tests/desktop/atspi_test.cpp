@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a screen reader sees it: a private D-Bus session with the
 // AT-SPI bus and registry, the program on an X server of the test's own, and
 // Python's AT-SPI bindings (tests/desktop/atspi_read.py) reading its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package as a player gets it: packed from the build, checked by
 // lintian, and unpacked into a root of its own, where an ordinary user runs
 // the game from a folder that user cannot write to. The settings then live in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the game looks like on a player's desktop: the theme icons drawn from
 // the tiles, the fonts that stand in for the ones the window was laid out
 // for, and the picture boxes on a screen scaled by two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release folder as a player gets it: installed from the build, packed
 // and unpacked, run from elsewhere on a real X server, added to the menu.
 

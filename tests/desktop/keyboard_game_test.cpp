@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole game from the keyboard alone, between two real copies of the
 // program on an X server of the test's own: the second copy reaches its menu
 // with Tab, opens it with Enter, chooses "Anslut" and types the address into

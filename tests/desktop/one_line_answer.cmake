@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DPROGRAM=... -DARGUMENT=... -DEXPECTED=regex -P one_line_answer.cmake
 # The program answers ARGUMENT with one line matching EXPECTED and exits 0,
 # with no display to open a window on: the platform is X11 with no DISPLAY,

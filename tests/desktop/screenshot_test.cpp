@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshot in the AppStream description (packaging/screenshot.png, made
 // by scripts/make-screenshot.sh) still shows this program: a window of the
 // game window's size, whose board is drawn from the game's own tiles, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game on a local network with a real Avahi daemon: what a listening
 // window announces, what the connect box lists and where choosing an entry
 // connects, and a game that behaves as without discovery when there is no

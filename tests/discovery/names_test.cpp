@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name a window announces itself under, and how text from the network
 // is made fit to show.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program with few file descriptors, on an X server of its own: window
 // after window opens by double-clicks on the background until the program
 // could hold no further socket. Each further window opens all the same,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in partner for the fault tests, run as a process of its own so that
 // a test can kill it with SIGKILL at any moment.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partner that writes as fast as loopback allows: 100,000 chat lines, or
 // 10 MB of random bytes. The window keeps handling other events meanwhile,
 // logs what it can apply, and afterwards plays on as usual. And one chat line

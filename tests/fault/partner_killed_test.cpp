@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partner's process dies (SIGKILL) or resets the connection in every phase
 // of a game; the window must reset itself and listen again.
 #include "fault_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Partners that hold the connection without playing: one that stops reading
 // while it keeps the window answering it, and one that connects and never
 // says a word. Both are let go the way a broken connection is (no intro),

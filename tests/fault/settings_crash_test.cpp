@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A process that saves the settings in a loop is killed (SIGKILL) at random
 // moments, over and over. After each kill config.cfg holds one of the two
 // contents whole: never a mix, never a shortened or empty file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save onto a full disk fails, and config.cfg keeps its old bytes whole.
 // The disk is a small tmpfs mounted in a mount namespace of the test's own,
 // which needs root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves the settings file in a loop, alternating two contents, until it is
 // killed: "settings_saver PATH". Says "saving" once the loop runs.
 // "settings_saver --once PATH" saves the second content once; its exit code

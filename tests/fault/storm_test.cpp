@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partner's storm of restarts and moves is worked through a slice at a
 // time, with the event loop running between the slices; the slices are cut
 // only where the receiver gives the same messages as from the whole backlog.

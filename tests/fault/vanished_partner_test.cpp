@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A partner that vanishes without a word (no FIN, no reset: a pulled cable, a
 // machine switched off) is found by TCP keepalive, and the window lets it go
 // as a broken connection. The test runs in a network of its own, where a

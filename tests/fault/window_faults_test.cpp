@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults around one window: a name that does not resolve, a port that is
 // taken, the window closed while one of its handlers runs events inside
 // itself, and two windows of one process in games of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a line typed into the input line is: a command (its word and its
 // argument) or a chat line (and its text).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing a game window while its intro is running events inside itself.
 // The window must outlive every frame loop on its stack: whatever runs in the
 // event pump (here: a pass that deletes all that is due for deletion, as any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro file reader: what parseAnimation makes of the bytes of a file.
 
 #include "effects/animation_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The intro played on a real game window: which frames it shows, what it
 // leaves on the board, how it is stopped, and its pacing.
 

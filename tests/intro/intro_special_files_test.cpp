@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A start.flm that is no regular file (a FIFO, a folder, a device, or a link
 // to one) is an intro with no frames: the play makes one pass of the event
 // pump and returns, without waiting for a writer or reading a device.

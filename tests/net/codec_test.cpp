@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wire codec without any socket: the bytes of each message both ways, the
 // StartInfo number, the cutting of a byte stream into messages, the rest of a
 // text that a read ended inside, and the single-byte text that names and chat

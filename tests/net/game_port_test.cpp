@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two windows on the game's own port, as the program makes them: the first
 // listens on 15233, the second's listen fails and it connects to the first.
 

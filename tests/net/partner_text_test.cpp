@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the partner sends is shown as it is: its control characters appear as
 // symbols in the log and the status line, so that a partner's CR or LF never
 // starts a log line of its own, and the log reads whole, as text, through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One game window against a partner made of a bare socket, so that the test
 // sees and writes the exact bytes on the wire. Two copies of the program could
 // agree on a wrong encoding between themselves; a byte-level partner cannot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two real copies of the program, each started from a folder of its own, on
 // an X server of the test's own: the second copy connects to the first through
 // its menu and connect box, and the players click stones that must show on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A chat line cut by the network between two real copies of the program. The
 // test moves into a network namespace of its own (as root, or it skips) and
 // runs an X server of its own there; the first copy listens on the game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chat lines cut where TCP cuts them. The test moves into a network
 // namespace of its own (it must run as root, or it skips) and sets the
 // loopback's MTU, so that the segments are those of a real link: 1280 (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two game windows in one process playing over loopback, as two copies on one
 // machine do: the host listens on the port, the guest's own listen on the same
 // port fails ("Err" caption) and it connects out to it.

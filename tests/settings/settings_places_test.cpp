@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a window keeps its settings: config.cfg beside the program while a
 // save can replace it there, the user's own file under $XDG_CONFIG_HOME
 // otherwise. Whatever stands beside the program (a link, a FIFO, a folder, a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test as the ordinary user nobody when root starts it: root writes
 # whatever the file modes say, so a folder or a file it cannot write to exists
 # only for an ordinary user. Where nobody cannot reach the test program (a

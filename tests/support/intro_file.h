@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Intro files (start.flm) for tests: their bytes, and a writer.

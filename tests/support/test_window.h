@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Game windows for tests: each in a folder of its own (so that config.cfg and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X session of the real-window tests among other X servers: servers that
 // already run on the display numbers it would pick, in this network namespace
 // and in another one, where their abstract sockets are out of sight but their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts in Swedish: the input line's and the log's context menus and
 // the standard buttons, from the system's catalogue; English without it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a partner's text looks like once it is fit to show: control characters
 // become symbols of their own, everything else stays as it came.
 

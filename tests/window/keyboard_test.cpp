@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game window from the keyboard alone, and as a screen reader sees it in
 // the program: Tab between the input line, the menu button and the board, the
 // menu from the keys, the board's cursor and what it says, and a board whose

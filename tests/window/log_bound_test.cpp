@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The log keeps a bounded past: the oldest lines go first, the newest line
 // is whole (or, longer than the text budget, cut with "…"), and below the
 // bound nothing changes. The rules are checked on a small bound, then the

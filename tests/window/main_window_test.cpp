@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "board/tiles.h"
 #include "window/log_view.h"
 #include "window/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, started from a fresh folder on an X server of its own,
 // looked at from outside through the X tools.
 

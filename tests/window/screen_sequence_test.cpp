@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the board shows on the screen, picture after picture, through an
 // intro, a move, the winning-line blink and the last-move highlight: every
 // paint is read back from the window system and compared with the picture
