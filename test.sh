@@ -19,15 +19,20 @@ TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-u
     iproute2 nftables)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
-configure_and_build build
+# The benchmarks are built by a plain cmake build and run by hand;
+# leaving them out here keeps the whole run well inside the time CI has.
+configure_and_build build -DPLINTRA_BENCHMARKS=OFF
 say "Running the tests"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(jobs_count)")
 
 # The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # The instrumented program is several times slower, which a test that waits on
 # real windows has now and then not allowed for: a failing test is run a second
-# time (a fault the sanitizers report shows up again in the second run).
-configure_and_build build-asan -DPLINTRA_SANITIZE=ON -DPLINTRA_BENCHMARKS=OFF
+# time (a fault the sanitizers report shows up again in the second run). It is
+# built at -O1 with line tables, as the sanitizers' own guides suggest: the
+# reports keep their file and line, and the build takes less time.
+configure_and_build build-asan -DPLINTRA_SANITIZE=ON -DPLINTRA_BENCHMARKS=OFF \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 say "Running the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 (sanitizer_environment && cd build-asan \
     && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j "$(jobs_count)")
