@@ -333,9 +333,12 @@ void AtspiTest::partnerControlsLeaveTheLogWhole()
     QProcess listener;
     desktop::dieWithParent(listener);
     listener.setProcessEnvironment(environment);
-    listener.start(python, {script, QStringLiteral("listen"), QStringLiteral("4")});
+    listener.start(python, {script, QStringLiteral("listen"), QStringLiteral("6")});
     QVERIFY(listener.waitForReadyRead(TimeoutMs));
     QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+    // The program hears of a new listener from the registry a moment later;
+    // a change before that reaches nobody.
+    QTest::qWait(1000);
 
     QTcpSocket partner;
     partner.connectToHost(QHostAddress::LocalHost, 15233);
