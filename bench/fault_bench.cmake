@@ -1,3 +1,3 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# fault benchmarks (port 21500)
+# fault benchmarks
 plintra_add_benchmark(fault_soak SOURCES fault/soak_bench.cpp LIBS Qt6::Test)

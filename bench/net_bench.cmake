@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# net benchmarks (ports 20900 and 20901)
+# net benchmarks
 plintra_add_benchmark(net_hello_roundtrip SOURCES net/hello_roundtrip.cpp)
 
 # The rules for a read that may be the rest of a chat line, weighed on honest games.

@@ -10,6 +10,7 @@
 #include "net/message_codec.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 #include <QApplication>
@@ -22,14 +23,13 @@
 
 namespace {
 
-// The replay test's window port; a fuzzer run that finds it taken only gets
-// the "Err" caption.
-constexpr quint16 FuzzPort = 21990;
 constexpr qint64 BoardArea = qint64(BoardPixels) * BoardPixels;
 constexpr qint64 MaxRefreshesPerMessage = 1;
 
 struct Harness {
     QTemporaryDir folder;
+    // The window's port; a fuzzer run that finds it taken only gets the "Err" caption.
+    quint16 port = PortBlock(TestPorts::WindowFuzz).next();
 };
 
 Harness* harness = nullptr;
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<QByteArrayView> reads = cutIntoReads(data, size);
     {
         WindowOptions options;
-        options.port = FuzzPort;
+        options.port = harness->port;
         options.programFolder = harness->folder.path();
         options.random = [] { return 0.75; };
         MainWindow window(options);

@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # net tests: the wire codec, the typed line, and game windows playing over
-# loopback. Ports: 20000-20399 two_windows, 20400-20599 raw_peer,
-# 21600-21799 split_line (in a network namespace of its own); the tests on
-# the game's own port take the lock "port-15233".
+# loopback, on ports from support/test_ports.h; the tests on the game's own
+# port take the lock "port-15233".
 
 plintra_add_test(net_codec SOURCES net/codec_test.cpp)
 plintra_add_test(net_two_windows SOURCES net/two_windows_test.cpp net/net_fixture.h)
@@ -17,7 +16,7 @@ plintra_add_test(net_real_windows SOURCES net/real_windows_test.cpp
 add_dependencies(net_real_windows plintra)
 set_tests_properties(net_real_windows PROPERTIES RESOURCE_LOCK port-15233)
 
-# A partner's control characters in the log and the status line. Ports 21100-21199.
+# A partner's control characters in the log and the status line.
 plintra_add_test(net_partner_text SOURCES net/partner_text_test.cpp net/net_fixture.h)
 # Chat lines cut at real segment boundaries, on a loopback whose MTU the test
 # sets in a network namespace of its own (as root; it skips otherwise).

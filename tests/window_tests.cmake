@@ -12,7 +12,7 @@ add_dependencies(window_real_window plintra)
 set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)
 plintra_add_test(window_log_bound SOURCES window/log_bound_test.cpp)
 
-# The window from the keyboard, and its accessible names, roles and focus. Ports 21000-21099.
+# The window from the keyboard, and its accessible names, roles and focus.
 plintra_add_test(window_keyboard SOURCES window/keyboard_test.cpp)
 # The board's pictures as the screen shows them, one after another.
 plintra_add_test(window_screen_sequence SOURCES window/screen_sequence_test.cpp intro/intro_fixture.h)

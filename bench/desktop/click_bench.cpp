@@ -10,6 +10,7 @@
 //
 // Usage: desktop_click_bench [--runs N]
 
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
@@ -34,7 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* Name = "desktop_click_bench";
-constexpr quint16 Port = 21991;
 constexpr int CellsPerRow = 16;   // every second cell, so that no five ever form
 
 [[noreturn]] void fail(const std::string& what)
@@ -84,7 +84,7 @@ int child(bool game, int reportFd)
     QWidget* board = nullptr;
     if (game) {
         WindowOptions options;
-        options.port = Port;
+        options.port = PortBlock(TestPorts::DesktopClick).next();
         options.programFolder = folder.path();
         auto* gameWindow = new MainWindow(options);
         gameWindow->setAttribute(Qt::WA_DeleteOnClose, false);

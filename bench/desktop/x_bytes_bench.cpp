@@ -12,6 +12,7 @@
 //
 // Usage: desktop_x_bytes_bench [INTRO]   (INTRO: an intro file; default the build's start.flm)
 
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
@@ -40,7 +41,6 @@
 namespace {
 
 constexpr const char* Name = "desktop_x_bytes_bench";
-constexpr quint16 Port = 21990;
 constexpr int Moves = 40;
 
 [[noreturn]] void fail(const std::string& what)
@@ -223,7 +223,7 @@ int child(const std::string& realDisplay, const QString& intro, const char* way)
         fail("cannot prepare a folder to play in");
 
     WindowOptions options;
-    options.port = Port;
+    options.port = PortBlock(TestPorts::DesktopXBytes).next();
     options.programFolder = folder.path();
     MainWindow window(options);
     window.setAttribute(Qt::WA_DeleteOnClose, false);

@@ -12,6 +12,7 @@
 #include "private_network.h"
 
 #include "window/main_window.h"
+#include "support/port_block.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr quint16 FirstPort = 21300;
 constexpr int ResolveTimeoutMs = 20000;
 
 [[noreturn]] void fail(const QString& what)
@@ -76,10 +76,11 @@ double median(std::vector<double> values)
 void listenToResolved(avahitest::Daemons& daemons, int rounds)
 {
     std::vector<double> milliseconds;
+    PortBlock ports{TestPorts::DiscoveryBench};
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
         WindowOptions options;
-        options.port = quint16(FirstPort + round);
+        options.port = ports.next();
         options.programFolder = folder.path();
         QElapsedTimer clock;
         clock.start();
@@ -103,6 +104,7 @@ void listenToResolved(avahitest::Daemons& daemons, int rounds)
 void busConnectTime(const char* setting, int rounds)
 {
     std::vector<double> milliseconds;
+    PortBlock ports{TestPorts::DiscoveryBench};
     for (int round = 0; round < rounds; ++round) {
         const QString name = QStringLiteral("discovery-bench-%1").arg(round);
         QElapsedTimer clock;

@@ -7,6 +7,7 @@
 //   fault_soak [GAMES]     (default 50; about two seconds a game)
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "support/board_probe.h"
 #include "support/resident_memory.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr quint16 SoakPort = 21500;
 constexpr int MovesToWin = 5;
 constexpr int WaitMs = 10000;
 
@@ -54,9 +54,9 @@ bool gameReady(MainWindow& host, MainWindow& guest)
         && noStones(host) && noStones(guest);
 }
 
-std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, double random)
+std::unique_ptr<MainWindow> openWindow(const QTemporaryDir& folder, quint16 port, double random)
 {
-    WindowOptions options = testWindowOptions(folder.path(), SoakPort);
+    WindowOptions options = testWindowOptions(folder.path(), port);
     options.random = [random] { return random; };
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -75,9 +75,10 @@ int main(int argc, char* argv[])
 
     QTemporaryDir hostFolder;
     QTemporaryDir guestFolder;
-    auto host = openWindow(hostFolder, 0.75);
+    const quint16 port = PortBlock(TestPorts::FaultSoak).next();
+    auto host = openWindow(hostFolder, port, 0.75);
     // The host holds the port, so the guest's own listening fails; it connects out.
-    auto guest = openWindow(guestFolder, 0.75);
+    auto guest = openWindow(guestFolder, port, 0.75);
     if (!waitFor([&] { return !WindowProbe(*host).tmrStart()->isActive() && !WindowProbe(*guest).tmrStart()->isActive(); }, WaitMs))
         return 1;
     WindowProbe(*guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");

@@ -5,6 +5,7 @@
 // Usage: intro_bench [FOLDER]   (FOLDER holds start.flm; default: the build folder)
 
 #include "window/main_window.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "support/test_window.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr quint16 FirstPort = 23990;
 
 double processSeconds()
 {
@@ -112,7 +112,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::printf("intro %s, a frame should last 25 ms\n", qPrintable(QDir::cleanPath(source)));
-    print("sleep", play(folder.path(), {}, FirstPort));
-    print("spin", play(folder.path(), spinUntil, FirstPort + 1));
+    PortBlock ports{TestPorts::IntroBench};
+    print("sleep", play(folder.path(), {}, ports.next()));
+    print("spin", play(folder.path(), spinUntil, ports.next()));
     return 0;
 }

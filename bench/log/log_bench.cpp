@@ -12,6 +12,7 @@
 //   taskset -c 3 build/bench/log_bench flood
 
 #include "net/game_socket.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/log_view.h"
 #include "window/main_window.h"
@@ -43,9 +44,6 @@
 
 namespace {
 
-constexpr quint16 AppendPort = 22190;
-constexpr quint16 ReceivePort = 22191;
-constexpr quint16 FloodPort = 22192;
 constexpr qsizetype FloodLineBytes = 1024;
 
 double residentMebibytes()
@@ -187,7 +185,7 @@ int benchAppend(const QString& folder, const std::vector<int>& lines)
 {
     constexpr int Batch = 1000;
     constexpr int Stretch = 10'000;
-    const auto window = openWindow(folder, AppendPort);
+    const auto window = openWindow(folder, PortBlock(TestPorts::LogBench).next());
     const double floor = residentMebibytes();
     std::printf("AppendLog of short lines (\"%s\"):\n", qPrintable(shortLine(1)));
     reportLog(*window, "floor: the empty log", floor);
@@ -220,11 +218,12 @@ int benchAppend(const QString& folder, const std::vector<int>& lines)
 // arrive in one read and make one log line.
 int benchReceive(const QString& folder, const std::vector<int>& lines)
 {
-    const auto window = openWindow(folder, ReceivePort);
+    const quint16 port = PortBlock(TestPorts::LogBench).next();
+    const auto window = openWindow(folder, port);
     const double floor = residentMebibytes();
     std::printf("chat lines (\"3%s\") from a partner over loopback:\n", qPrintable(shortLine(1)));
     reportLog(*window, "floor: the empty log", floor);
-    Partner partner(ReceivePort);
+    Partner partner(port);
     if (!connectPartner(*window, partner))
         return 1;
     std::vector<QByteArray> pieces;
@@ -295,11 +294,12 @@ void clickBoard(MainWindow& window, QPoint at)
 // window could not answer a click. Halfway through, a click on the board.
 int benchFlood(const QString& folder, int mebibytes)
 {
-    const auto window = openWindow(folder, FloodPort);
+    const quint16 port = PortBlock(TestPorts::LogBench).next();
+    const auto window = openWindow(folder, port);
     const double floor = residentMebibytes();
     std::printf("%d MiB of %lld-byte chat lines written at once over loopback:\n", mebibytes, qlonglong(FloodLineBytes));
     reportLog(*window, "floor: the empty log", floor);
-    Partner partner(FloodPort);
+    Partner partner(port);
     if (!connectPartner(*window, partner))
         return 1;
     QByteArray line = "3Flodare> ";

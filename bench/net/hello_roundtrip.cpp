@@ -8,6 +8,7 @@
 //   hello_roundtrip [round trips] [first port]
 
 #include "window/main_window.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "support/test_window.h"
 
@@ -75,13 +76,15 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5000;
-    const auto port = quint16(argc > 2 ? std::atoi(argv[2]) : 20900);
+    PortBlock ports{TestPorts::NetHelloRoundtrip};
+    const auto port = quint16(argc > 2 ? std::atoi(argv[2]) : ports.next());
+    const auto echoPort = quint16(argc > 2 ? port + 1 : ports.next());
 
     // The window connects out to the bench, which is the host.
     QTcpServer host;
     QTcpServer echoServer;
-    if (!host.listen(QHostAddress::Any, port) || !echoServer.listen(QHostAddress::LocalHost, quint16(port + 1))) {
-        std::fprintf(stderr, "ports %u and %u are taken\n", unsigned(port), unsigned(port + 1));
+    if (!host.listen(QHostAddress::Any, port) || !echoServer.listen(QHostAddress::LocalHost, echoPort)) {
+        std::fprintf(stderr, "ports %u and %u are taken\n", unsigned(port), unsigned(echoPort));
         return 1;
     }
     QTemporaryDir folder;
@@ -94,7 +97,7 @@ int main(int argc, char* argv[])
 
     QTcpSocket echoClient;
     echoClient.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    echoClient.connectToHost(QHostAddress::LocalHost, quint16(port + 1));
+    echoClient.connectToHost(QHostAddress::LocalHost, echoPort);
     QTcpSocket* echo = acceptOne(echoServer);
     if (!guest || !echo || !echoClient.waitForConnected(5000)) {
         std::fprintf(stderr, "could not connect\n");

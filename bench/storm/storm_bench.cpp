@@ -17,6 +17,7 @@
 //
 // Exit code 1 when an aim is missed.
 #include "net/game_socket.h"
+#include "support/port_block.h"
 #include "support/raw_partner.h"
 #include "support/resident_memory.h"
 #include "support/test_window.h"
@@ -51,7 +52,6 @@
 
 namespace {
 
-constexpr quint16 FirstPort = 22300;
 constexpr qint64 StormFloorMs = 5000;
 constexpr qint64 MenuFloorMs = 100;
 constexpr int MenuClickEveryMs = 200;
@@ -227,16 +227,18 @@ qint64 menuAtRest(MainWindow& window)
 }
 
 // The storm against the plain socket first, then against a fresh window.
-bool runStorm(const char* name, quint16 port, const QByteArray& storm, char answer, qint64 answers)
+bool runStorm(const char* name, PortBlock& ports, const QByteArray& storm, char answer, qint64 answers)
 {
     std::printf("%s\n", name);
     std::fflush(stdout);
     StormResult floor;
     {
-        PlainAnswerer plain(port + 50, answer);
-        floor = pushStorm(port + 50, storm, answer, answers, [&] { return plain.socket != nullptr; },
+        const quint16 floorPort = ports.next();
+        PlainAnswerer plain(floorPort, answer);
+        floor = pushStorm(floorPort, storm, answer, answers, [&] { return plain.socket != nullptr; },
                           [&](int) { return plain.received < storm.size(); }, nullptr);
     }
+    const quint16 port = ports.next();
     GameWindow game(port);
     const qint64 menuFloor = menuAtRest(*game.window);
     MenuClicker menu(*game.window);
@@ -313,16 +315,16 @@ int main(int argc, char* argv[])
     if (wanted.isEmpty())
         wanted = {QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("moves"), QStringLiteral("neverreads")};
     bool allMet = true;
-    quint16 port = FirstPort;
+    PortBlock ports{TestPorts::StormBench};
     for (const QString& storm : wanted) {
         if (storm == u"6")
-            allMet &= runStorm("1 MB of RestartRequest (\"6\")", port++, times('6', StormBytes), '7', StormBytes);
+            allMet &= runStorm("1 MB of RestartRequest (\"6\")", ports, times('6', StormBytes), '7', StormBytes);
         else if (storm == u"7")
-            allMet &= runStorm("1 MB of RestartReady (\"7\")", port++, times('7', StormBytes), '1', StormBytes);
+            allMet &= runStorm("1 MB of RestartReady (\"7\")", ports, times('7', StormBytes), '1', StormBytes);
         else if (storm == u"moves")
-            allMet &= runStorm("100,000 moves", port++, moveStorm(), 0, 0);
+            allMet &= runStorm("100,000 moves", ports, moveStorm(), 0, 0);
         else if (storm == u"neverreads")
-            allMet &= runNeverReads(port++);
+            allMet &= runNeverReads(ports.next());
         std::fflush(stdout);
     }
     return allMet ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "support/test_window.h"
 
@@ -238,13 +239,14 @@ int main(int argc, char* argv[])
         return 1;
 
     benchFindFive();
+    PortBlock ports{TestPorts::WindowBench};
     {
-        const auto window = openWindow(folder.path(), 22900);
+        const auto window = openWindow(folder.path(), ports.next());
         benchClearBoard(*window);
         benchDrawCell(*window);
     }
     std::printf("AppendLog on a log that is never shortened, microseconds per line:\n");
-    benchAppendLog(folder.path(), 22901, false);
-    benchAppendLog(folder.path(), 22902, true);
+    benchAppendLog(folder.path(), ports.next(), false);
+    benchAppendLog(folder.path(), ports.next(), true);
     return 0;
 }

@@ -69,7 +69,7 @@ private:
     }
 
     QTemporaryDir folder;
-    PortBlock ports{23200, 23299};
+    PortBlock ports{TestPorts::AboutWindow};
 };
 
 void AboutTests::cleanup()

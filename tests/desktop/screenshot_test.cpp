@@ -4,6 +4,7 @@
 // game window's size, whose board is drawn from the game's own tiles, with
 // stones of both players on it.
 #include "board/tiles.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
 
@@ -46,7 +47,7 @@ private slots:
         const QImage shot(QStringLiteral(PLINTRA_SCREENSHOT));
         QVERIFY(!shot.isNull());
         WindowOptions options;
-        options.port = 21460;
+        options.port = PortBlock(TestPorts::DesktopScreenshot).next();
         MainWindow window(options);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         WindowProbe(window).tmrStart()->stop();

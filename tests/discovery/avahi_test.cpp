@@ -25,7 +25,7 @@ namespace {
 
 constexpr int AvahiTimeoutMs = 15000;
 
-PortBlock ports(21200, 21299);
+PortBlock ports(TestPorts::DiscoveryAvahi);
 
 bool hasGame(const QList<BrowsedGame>& games, const QString& name, quint16 port)
 {

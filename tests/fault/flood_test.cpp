@@ -9,6 +9,7 @@
 // dropped whole. The chat lines here hold no digit, so each log line is a run
 // of whole lines from the stream, the last of them perhaps cut short.
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/log_view.h"
 
@@ -28,10 +29,6 @@ using namespace fault;
 
 namespace {
 
-constexpr quint16 ChatFloodPort = 21300;
-constexpr quint16 RandomFloodPort = 21301;
-constexpr quint16 UnbrokenLinePort = 21302;
-constexpr quint16 PastTheBoundPort = 21303;
 constexpr int ChatLines = 100'000;
 constexpr qsizetype RandomBytes = 10 * 1024 * 1024;
 constexpr int StartLogLines = 4;
@@ -74,6 +71,8 @@ struct FloodOutcome {
 
 class FloodTest : public QObject {
     Q_OBJECT
+
+    PortBlock ports{TestPorts::Flood};
 
 private:
     // Writes `stream` from a thread of its own while a timer ticks on the
@@ -151,8 +150,9 @@ private:
 private slots:
     void chatFlood()
     {
+        const quint16 chatFloodPort = ports.next();
         WindowUnderTest w;
-        const std::unique_ptr<RawPartner> partner = partnerOf(w, ChatFloodPort);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, chatFloodPort);
         QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::vector<QByteArray> writes;
@@ -199,9 +199,10 @@ private slots:
     // line out once took Qt minutes. It is logged as sent, and the window goes on.
     void unbrokenChatLine()
     {
+        const quint16 unbrokenLinePort = ports.next();
         QFETCH(QByteArray, unit);
         WindowUnderTest w;
-        w.open(UnbrokenLinePort);
+        w.open(unbrokenLinePort);
         QByteArray message("3");
         while (message.size() < 2 * 1024 * 1024)
             message += unit;
@@ -217,8 +218,9 @@ private slots:
     // oldest lines go, the newest is whole, and the window goes on.
     void floodPastTheLogBound()
     {
+        const quint16 pastTheBoundPort = ports.next();
         WindowUnderTest w;
-        w.open(PastTheBoundPort);
+        w.open(pastTheBoundPort);
         const LogBound bound;
         constexpr qsizetype ReadBytes = 64 * 1024;
         const qsizetype reads = bound.textCeiling / ReadBytes + 64;
@@ -245,8 +247,9 @@ private slots:
 
     void randomFlood()
     {
+        const quint16 randomFloodPort = ports.next();
         WindowUnderTest w;
-        const std::unique_ptr<RawPartner> partner = partnerOf(w, RandomFloodPort);
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, randomFloodPort);
         QVERIFY2(partner, "no partner connected to the window as its guest");
 
         std::mt19937 random(20'26);

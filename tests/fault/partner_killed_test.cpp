@@ -2,6 +2,7 @@
 // The partner's process dies (SIGKILL) or resets the connection in every phase
 // of a game; the window must reset itself and listen again.
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 using namespace fault;
@@ -10,10 +11,6 @@ namespace {
 
 enum class Phase { BeforeHelloAsHost, BeforeHelloAsGuest, MidGame, LineFlashing, RestartAsHost, RestartAsGuest };
 enum class Ending { Killed, Reset };
-
-// One port per row, so that rows never meet an earlier row's connection.
-constexpr quint16 FirstPort = 21100;
-constexpr quint16 IntroPort = 21150;
 
 } // namespace
 
@@ -24,6 +21,9 @@ class PartnerKilledTest : public QObject {
     Q_OBJECT
 
 private:
+    // One port per row, so that rows never meet an earlier row's connection.
+    PortBlock ports{TestPorts::PartnerKilled};
+
     // The partner connects to the window, which is host and moves first.
     void connectAsHost(WindowUnderTest& w, PeerProcess& peer, quint16 port)
     {
@@ -119,10 +119,9 @@ private slots:
             {"restart handshake, as host", Phase::RestartAsHost},
             {"restart handshake, as guest", Phase::RestartAsGuest},
         };
-        quint16 port = FirstPort;
         for (const auto& [name, phase] : phases) {
-            QTest::addRow("killed %s", name) << phase << Ending::Killed << port++;
-            QTest::addRow("reset %s", name) << phase << Ending::Reset << port++;
+            QTest::addRow("killed %s", name) << phase << Ending::Killed << ports.next();
+            QTest::addRow("reset %s", name) << phase << Ending::Reset << ports.next();
         }
     }
 
@@ -153,6 +152,7 @@ private slots:
     void partnerKilledDuringIntro()
     {
         constexpr int IntroFrames = 20;
+        const quint16 IntroPort = ports.next();
         WindowUnderTest w;
         PeerProcess peer;
         int framesAtConnect = -1;

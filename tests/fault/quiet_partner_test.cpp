@@ -4,6 +4,7 @@
 // says a word. Both are let go the way a broken connection is (no intro),
 // and the window listens again.
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 #include <QRegularExpression>
@@ -13,9 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 NeverReadsPort = 22200;
-constexpr quint16 SilentPort = 22201;
-constexpr quint16 SpeaksPort = 22202;
 constexpr int IntroFrames = 2;
 // What the window may hold unsent before it lets a partner go.
 constexpr qint64 SendBound = 1024 * 1024;
@@ -46,15 +44,19 @@ void openImpatient(WindowUnderTest& w, quint16 port)
 
 class QuietPartnerTest : public QObject {
     Q_OBJECT
+
+    PortBlock ports{TestPorts::QuietPartner};
+
 private slots:
     // Every RestartReady is answered with a HostHello; a partner that sends
     // them and reads nothing would pile the answers up in our memory.
     void partnerThatNeverReads()
     {
+        const quint16 neverReadsPort = ports.next();
         WindowUnderTest w;
-        openWithIntro(w, NeverReadsPort);
+        openWithIntro(w, neverReadsPort);
         WindowProbe(w.window).stateForSetUp().playerName = QString(10'000, u'n');
-        RawPartner partner(NeverReadsPort, 4096);
+        RawPartner partner(neverReadsPort, 4096);
         QVERIFY(partner.connectedOk);
         QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().connected, 5000);
 
@@ -70,28 +72,30 @@ private slots:
         QVERIFY2(!WindowProbe(w.window).state().connected, "the partner that never reads is still connected");
         QVERIFY(mostUnsent <= SendBound);
         QCOMPARE(w.framesShown, IntroFrames);  // let go as a failed connection, not as a closed one
-        expectResetAndListening(w.window, NeverReadsPort);
+        expectResetAndListening(w.window, neverReadsPort);
     }
 
     void partnerThatNeverSpeaks()
     {
+        const quint16 silentPort = ports.next();
         WindowUnderTest w;
-        openImpatient(w, SilentPort);
-        RawPartner partner(SilentPort);
+        openImpatient(w, silentPort);
+        RawPartner partner(silentPort);
         QVERIFY(partner.connectedOk);
         QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().connected, 5000);
         QVERIFY(partner.waitForGreeting());
         QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(w.window).state().connected, 5000);
         QCOMPARE(w.framesShown, IntroFrames);
-        expectResetAndListening(w.window, SilentPort);
+        expectResetAndListening(w.window, silentPort);
     }
 
     // An honest guest answers the hello at once and may then think as long as it likes.
     void partnerThatAnswersAndThenThinks()
     {
+        const quint16 speaksPort = ports.next();
         WindowUnderTest w;
-        openImpatient(w, SpeaksPort);
-        RawPartner partner(SpeaksPort);
+        openImpatient(w, speaksPort);
+        RawPartner partner(speaksPort);
         QVERIFY(partner.connectedOk);
         QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2G\xe4st"));

@@ -5,6 +5,7 @@
 #include "fault_fixture.h"
 #include "net/backlog_slice.h"
 #include "net/message_codec.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 #include <linux/sockios.h>
@@ -17,7 +18,6 @@ using namespace fault;
 
 namespace {
 
-constexpr quint16 StormPort = 22210;
 constexpr qsizetype Slice = 4096;
 constexpr int WindowSlice = 1024;  // the most of a backlog the window handles in one turn
 
@@ -57,6 +57,9 @@ QByteArray times(QByteArrayView unit, int count)
 
 class StormTest : public QObject {
     Q_OBJECT
+
+    PortBlock ports{TestPorts::Storm};
+
 private slots:
     void whereABacklogIsCut_data()
     {
@@ -127,11 +130,12 @@ private slots:
     // slice of restarts, however many wait.
     void backlogIsWorkedThroughInSlices()
     {
+        const quint16 stormPort = ports.next();
         constexpr int Restarts = 32 * 1024;
         WindowUnderTest w;
-        w.open(StormPort);
+        w.open(stormPort);
         w->hide();  // what is measured here is the reading, not the drawing
-        RawPartner partner(StormPort);
+        RawPartner partner(stormPort);
         QVERIFY(partner.connectedOk);
         QVERIFY(partner.waitForGreeting());
         // Room for the whole backlog on the way, so that it waits in one piece.

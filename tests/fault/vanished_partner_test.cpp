@@ -4,6 +4,7 @@
 // as a broken connection. The test runs in a network of its own, where a
 // firewall rule makes the partner vanish; the keepalive times are shortened.
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 #include <QStandardPaths>
@@ -17,7 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 VanishPort = 22230;
 constexpr int IntroFrames = 2;
 
 bool run(const QString& program, const QStringList& arguments)
@@ -54,6 +54,9 @@ bool enterNetworkOfOwn()
 
 class VanishedPartnerTest : public QObject {
     Q_OBJECT
+
+    PortBlock ports{TestPorts::VanishedPartner};
+
 private slots:
     void initTestCase()
     {
@@ -65,19 +68,20 @@ private slots:
 
     void vanishedPartnerIsLetGo()
     {
+        const quint16 vanishPort = ports.next();
         WindowUnderTest w;
         w.patience.keepAliveIdle = 1s;
         w.patience.keepAliveInterval = 1s;
         w.patience.keepAliveProbes = 2;
-        w.open(VanishPort, 0.75, IntroFrames);
+        w.open(vanishPort, 0.75, IntroFrames);
         QTRY_VERIFY_WITH_TIMEOUT(w.framesShown == IntroFrames && !WindowProbe(w.window).tmrStart()->isActive(), 5000);
-        RawPartner partner(VanishPort);
+        RawPartner partner(vanishPort);
         QVERIFY(partner.connectedOk);
         QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2Borta"));
         QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(w.window).state().opponentName, QStringLiteral("Borta"), 5000);
 
-        const QString port = QString::number(VanishPort);
+        const QString port = QString::number(vanishPort);
         QVERIFY(nft(QStringLiteral("add table inet vanish")));
         QVERIFY(nft(QStringLiteral("add chain inet vanish out { type filter hook output priority 0 ; }")));
         QVERIFY(nft(QStringLiteral("add rule inet vanish out tcp dport ") + port + QStringLiteral(" drop")));
@@ -88,7 +92,7 @@ private slots:
         qInfo("the vanished partner was let go after %lld ms", vanished.elapsed());
         QVERIFY(nft(QStringLiteral("delete table inet vanish")));
         QCOMPARE(w.framesShown, IntroFrames);  // as a failed connection: no intro
-        expectResetAndListening(w.window, VanishPort);
+        expectResetAndListening(w.window, vanishPort);
     }
 };
 

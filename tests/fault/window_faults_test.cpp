@@ -4,6 +4,7 @@
 // itself, and two windows of one process in games of their own.
 #include "about/about_window.h"
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 
 #include <QInputDialog>
@@ -12,15 +13,6 @@
 using namespace fault;
 
 namespace {
-
-constexpr quint16 UnresolvablePort = 21200;
-constexpr quint16 TakenPort = 21201;
-constexpr quint16 ConnectBoxPort = 21202;
-constexpr quint16 IntroPort = 21203;
-constexpr quint16 AboutStartupPort = 21204;
-constexpr quint16 AboutFurtherPort = 21205;
-constexpr quint16 FirstWindowPort = 21210;
-constexpr quint16 SecondWindowPort = 21211;
 
 QByteArray settingsFile(const WindowUnderTest& w)
 {
@@ -37,27 +29,31 @@ Q_DECLARE_METATYPE(AboutCase)
 class WindowFaultsTest : public QObject {
     Q_OBJECT
 
+    PortBlock ports{TestPorts::WindowFaults};
+
 private slots:
     void connectToUnresolvableName()
     {
+        const quint16 unresolvablePort = ports.next();
         WindowUnderTest w;
-        w.open(UnresolvablePort);
+        w.open(unresolvablePort);
         WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
         w->ConnectToPeer();
         QTRY_VERIFY_WITH_TIMEOUT(
             w->logText().endsWith(QStringLiteral("\r\nAnsluter: nonexistent.invalid...\r\nEj ansluten.")), 10000);
         QVERIFY(!w->windowTitle().startsWith(QStringLiteral("Err")));
-        expectResetAndListening(w.window, UnresolvablePort);
+        expectResetAndListening(w.window, unresolvablePort);
     }
 
     // Another program holds the port: the caption says so, and the window can
     // still connect out, over and over.
     void portAlreadyTaken()
     {
+        const quint16 takenPort = ports.next();
         QTcpServer holder;
-        QVERIFY(holder.listen(QHostAddress::Any, TakenPort));
+        QVERIFY(holder.listen(QHostAddress::Any, takenPort));
         WindowUnderTest w;
-        w.open(TakenPort);
+        w.open(takenPort);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
 
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -81,8 +77,9 @@ private slots:
     // The connect box runs its own event loop; the window ends only after it.
     void closedWhileConnectBoxOpen()
     {
+        const quint16 connectBoxPort = ports.next();
         WindowUnderTest w;
-        w.open(ConnectBoxPort);
+        w.open(connectBoxPort);
         bool boxWasOpen = false;
         QTimer::singleShot(0, w.window, [&] { WindowProbe(*w).mnuConnect()->trigger(); });
         QTimer::singleShot(100, w.window, [&] {
@@ -102,13 +99,14 @@ private slots:
     // frame, and then the window.
     void closedWhileIntroPlays()
     {
+        const quint16 introPort = ports.next();
         constexpr int IntroFrames = 100;
         WindowUnderTest w;
         w.onFrame = [&](int framesShown) {
             if (framesShown == 3)
                 QTimer::singleShot(0, w.window, [&] { w->close(); });
         };
-        w.open(IntroPort, 0.75, IntroFrames);
+        w.open(introPort, 0.75, IntroFrames);
         QTRY_VERIFY_WITH_TIMEOUT(w.window.isNull(), 5000);
         QCOMPARE(w.framesShown, 4);
     }
@@ -126,11 +124,13 @@ private slots:
     // window, which it disables, is enabled again if it is still there.
     void closedWhileAboutOpen()
     {
+        const quint16 aboutStartupPort = ports.next();
+        const quint16 aboutFurtherPort = ports.next();
         QFETCH(AboutCase, which);
         WindowUnderTest startup;
-        startup.open(AboutStartupPort);
+        startup.open(aboutStartupPort);
         WindowOptions options = startup->options();
-        options.port = AboutFurtherPort;
+        options.port = aboutFurtherPort;
         QPointer<MainWindow> further = new MainWindow(options, MainWindow::Role::Further, startup.window);
         further->show();
         QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(*further).tmrStart()->isActive(), 5000);
@@ -170,14 +170,16 @@ private slots:
     // own: moves, names and the loss of one partner stay with their window.
     void twoWindowsInGamesOfTheirOwn()
     {
+        const quint16 firstWindowPort = ports.next();
+        const quint16 secondWindowPort = ports.next();
         WindowUnderTest first;
         WindowUnderTest second;
-        first.open(FirstWindowPort, 0.75);
-        second.open(SecondWindowPort, 0.25);
+        first.open(firstWindowPort, 0.75);
+        second.open(secondWindowPort, 0.25);
         PeerProcess firstPeer;
         PeerProcess secondPeer;
-        firstPeer.start("connect", FirstWindowPort);
-        secondPeer.start("connect", SecondWindowPort);
+        firstPeer.start("connect", firstWindowPort);
+        secondPeer.start("connect", secondWindowPort);
         QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*first).state().connected && WindowProbe(*second).state().connected, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "1" && secondPeer.received == "1", 5000);
         firstPeer.send("2Ett");
@@ -220,7 +222,7 @@ private slots:
         click(second.window, 23, 23);
         QTRY_VERIFY_WITH_TIMEOUT(secondPeer.received.endsWith(moveBytes(23, 23)), 5000);
         QVERIFY(!firstPeer.received.contains(moveBytes(23, 23)));
-        expectResetAndListening(first.window, FirstWindowPort);
+        expectResetAndListening(first.window, firstWindowPort);
         QVERIFY(WindowProbe(*second).state().connected);
     }
 };

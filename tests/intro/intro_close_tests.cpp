@@ -78,7 +78,7 @@ private:
         });
     }
 
-    PortBlock ports{23100, 23199};
+    PortBlock ports{TestPorts::IntroClose};
 };
 
 void IntroCloseTests::closeDuringTheStartupPlay_data()

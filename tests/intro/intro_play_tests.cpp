@@ -45,7 +45,7 @@ private:
         return window;
     }
 
-    PortBlock ports{23000, 23099};
+    PortBlock ports{TestPorts::IntroPlay};
 };
 
 void IntroPlayTests::startupPlayShowsFramesOneToLast()

@@ -2,6 +2,7 @@
 // A start.flm that is no regular file (a FIFO, a folder, a device, or a link
 // to one) is an intro with no frames: the play makes one pass of the event
 // pump and returns, without waiting for a writer or reading a device.
+#include "support/port_block.h"
 #include "support/test_window.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
@@ -55,7 +56,7 @@ void IntroSpecialFilesTest::playsNothing()
 
     int passes = 0;
     int framesShown = 0;
-    WindowOptions options = testWindowOptions(folder.path(), 21450);
+    WindowOptions options = testWindowOptions(folder.path(), PortBlock(TestPorts::IntroSpecialFiles).next());
     options.frameStarted = [&](std::chrono::steady_clock::time_point) { ++passes; };
     options.frameShown = [&](std::uint8_t) { ++framesShown; };
     auto window = std::make_unique<MainWindow>(options);

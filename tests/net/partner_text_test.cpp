@@ -32,7 +32,7 @@ private slots:
     void logReadsWholeAfterControls();
 
 private:
-    PortBlock ports{21100, 21199};
+    PortBlock ports{TestPorts::NetPartnerText};
     std::unique_ptr<Player> player;
 };
 

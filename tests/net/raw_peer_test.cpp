@@ -141,7 +141,7 @@ private:
     // The window, as host with the first move, wins on row 0.
     void winAsHost();
 
-    PortBlock ports{20400, 20599};
+    PortBlock ports{TestPorts::NetRawPeer};
     std::unique_ptr<Player> player;
     std::unique_ptr<RawPeer> peer;
 };

@@ -172,7 +172,7 @@ private slots:
     void lineWithRestartDigitMidGame();
 
 private:
-    PortBlock ports{21600, 21799};
+    PortBlock ports{TestPorts::NetSplitLine};
 };
 
 void SplitLineTest::readsCutAtSegments_data()

@@ -89,7 +89,7 @@ private:
     // Plays until `winner` has five in a row on `row`.
     void playToWin(Player& winner, Player& loser, int row);
 
-    PortBlock ports{20000, 20399};
+    PortBlock ports{TestPorts::NetTwoWindows};
     std::unique_ptr<Player> host;
     std::unique_ptr<Player> guest;
 

@@ -6,6 +6,7 @@
 // or waited on. Run as an ordinary user: root writes whatever the modes say.
 #include "settings/settings_file.h"
 #include "support/file_bytes.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/main_window.h"
 
@@ -74,13 +75,13 @@ private:
     std::unique_ptr<QTemporaryDir> scratch;
     QString programFolder;
     QString configHome;
-    quint16 nextPort = 21400;
+    PortBlock ports{TestPorts::SettingsPlaces};
 };
 
 std::unique_ptr<MainWindow> SettingsPlacesTest::openWindow()
 {
     WindowOptions options;
-    options.port = nextPort++;
+    options.port = ports.next();
     options.programFolder = programFolder;
     auto window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -77,7 +77,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<QTemporaryDir> configHome;  // the user's own config folder
-    PortBlock ports{22200, 22299};
+    PortBlock ports{TestPorts::SettingsFile};
 };
 
 std::unique_ptr<MainWindow> SettingsTest::openWindow()

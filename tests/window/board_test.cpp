@@ -121,7 +121,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    PortBlock ports{22000, 22099};
+    PortBlock ports{TestPorts::WindowBoard};
 };
 
 void BoardTest::init()

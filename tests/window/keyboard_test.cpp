@@ -6,6 +6,7 @@
 
 #include "board/cell_description.h"
 #include "board/tiles.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
 #include "window/log_view.h"
 #include "window/main_window.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr quint16 FirstPort = 21000;
 
 QPoint cellMiddle(int x, int y)
 {
@@ -98,13 +98,13 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    quint16 nextPort = FirstPort;
+    PortBlock ports{TestPorts::WindowKeyboard};
 };
 
 std::unique_ptr<MainWindow> KeyboardTest::openWindow()
 {
     WindowOptions options;
-    options.port = nextPort++;
+    options.port = ports.next();
     options.programFolder = folder->path();
     auto opened = std::make_unique<MainWindow>(options);
     opened->setAttribute(Qt::WA_DeleteOnClose, false);

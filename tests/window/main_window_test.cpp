@@ -89,7 +89,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<MainWindow> window;
-    PortBlock ports{22100, 22199};
+    PortBlock ports{TestPorts::WindowMain};
 };
 
 std::unique_ptr<MainWindow> MainWindowTest::openWindow(const QString& programFolder)

@@ -6,6 +6,7 @@
 // late, or not at all shows.
 
 #include "intro/intro_fixture.h"
+#include "support/port_block.h"
 #include "support/screen_recorder.h"
 #include "support/window_probe.h"
 
@@ -21,7 +22,6 @@ using namespace intro_test;
 
 namespace {
 
-constexpr quint16 FirstPort = 21800;
 constexpr int Background = -1;   // a cell with no tile: the picture's background shows
 
 // What each cell of the board shows: a cell value with a tile, or Background.
@@ -120,7 +120,7 @@ private:
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<ScreenRecorder> recorder;
-    quint16 nextPort = FirstPort;
+    PortBlock ports{TestPorts::WindowScreenSequence};
 };
 
 void ScreenSequenceTest::init()
@@ -141,7 +141,7 @@ void ScreenSequenceTest::openWindow(const QByteArray& intro)
     window.reset();
     folder = std::make_unique<ProgramFolder>(intro, !intro.isEmpty());
     WindowOptions options;
-    options.port = nextPort++;
+    options.port = ports.next();
     options.programFolder = folder->path();
     window = std::make_unique<MainWindow>(options);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
