@@ -7,6 +7,7 @@
 add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${PLINTRA_DESKTOP_FILE})
 set_tests_properties(desktop_entry_valid PROPERTIES FAIL_REGULAR_EXPRESSION "(error|warning):")
 add_test(NAME desktop_metainfo_valid COMMAND appstreamcli validate --pedantic --no-net ${PLINTRA_METAINFO_FILE})
+plintra_test_conventions(desktop_entry_valid desktop_metainfo_valid)
 
 plintra_add_test(desktop_look SOURCES desktop/desktop_look_test.cpp)
 target_compile_definitions(desktop_look PRIVATE PLINTRA_ICON_DIR="${PLINTRA_DESKTOP_DIR}/icons/hicolor")
@@ -39,14 +40,14 @@ plintra_add_test(desktop_atspi SOURCES desktop/atspi_test.cpp support/program_co
 target_compile_definitions(desktop_atspi PRIVATE
     PLINTRA_ATSPI_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/desktop/atspi_read.py")
 add_dependencies(desktop_atspi plintra)
-set_tests_properties(desktop_atspi PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180
-    SKIP_REGULAR_EXPRESSION "SKIP   : ")
+set_tests_properties(desktop_atspi PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
 
 # --version and --help answer in one line each, without a display.
 add_test(NAME desktop_version_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--version
     "-DEXPECTED=^plintra ${PROJECT_VERSION}\n$" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
 add_test(NAME desktop_help_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--help
     "-DEXPECTED=^Usage: plintra.*--version" -P ${CMAKE_CURRENT_SOURCE_DIR}/desktop/one_line_answer.cmake)
+plintra_test_conventions(desktop_version_answer desktop_help_answer)
 
 # Packs the Debian package from the installed build, checks it with lintian
 # and dpkg-deb, and runs the unpacked program as an ordinary user. The

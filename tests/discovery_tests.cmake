@@ -11,5 +11,4 @@ if(PLINTRA_DISCOVERY)
         SOURCES discovery/avahi_test.cpp discovery/private_network.cpp discovery/private_network.h
             net/net_fixture.h
         LIBS Qt6::DBus)
-    set_tests_properties(discovery_avahi PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -21,13 +21,11 @@ plintra_add_fault_test(window_faults_test)
 plintra_add_fault_test(flood_test)
 plintra_add_fault_test(settings_crash_test)
 plintra_add_fault_test(settings_full_disk_test)
-# Needs root for its small file system: without it the test reports a skip.
-set_tests_properties(settings_full_disk_test PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
+# Needs root for its small file system: without it the test is skipped.
 plintra_add_fault_test(quiet_partner_test)
 plintra_add_fault_test(storm_test)
 # Enters a network namespace of its own and makes the partner vanish with nft.
 plintra_add_fault_test(vanished_partner_test)
-set_tests_properties(vanished_partner_test PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
 
 # The program itself under an X server of the test's own, with few file descriptors.
 plintra_add_fault_test(descriptors_test)

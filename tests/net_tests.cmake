@@ -21,12 +21,10 @@ plintra_add_test(net_partner_text SOURCES net/partner_text_test.cpp net/net_fixt
 # Chat lines cut at real segment boundaries, on a loopback whose MTU the test
 # sets in a network namespace of its own (as root; it skips otherwise).
 plintra_add_test(net_split_line SOURCES net/split_line_test.cpp net/net_fixture.h)
-set_tests_properties(net_split_line PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
 # The same between two real copies of the program under an X server of the
 # test's own, in a network namespace whose loopback passes a segment at a time
 # (as root; it skips otherwise). The copies listen on the game's port.
 plintra_add_test(net_split_line_copies SOURCES net/split_line_copies_test.cpp support/program_copy.h
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(net_split_line_copies plintra)
-set_tests_properties(net_split_line_copies PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 90
-    SKIP_REGULAR_EXPRESSION "SKIP   : ")
+set_tests_properties(net_split_line_copies PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 90)

@@ -6,6 +6,3 @@ plintra_add_test(settings_file SOURCES settings/settings_test.cpp AS_ORDINARY_US
 # takes no save. A FIFO that was waited on would hang it until the time-out.
 plintra_add_test(settings_places SOURCES settings/settings_places_test.cpp AS_ORDINARY_USER)
 set_tests_properties(settings_places PROPERTIES TIMEOUT 60)
-# The read-only cases need an ordinary user: where none can reach the build,
-# the tests report a skip.
-set_tests_properties(settings_file settings_places PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")

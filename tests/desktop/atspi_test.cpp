@@ -7,6 +7,7 @@
 // stack cannot be started here.
 
 #include "support/program_copy.h"
+#include "support/skip_program.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -101,19 +102,19 @@ void AtspiTest::initTestCase()
         }
     }
     if (python.isEmpty())
-        QSKIP("no python3 with AT-SPI bindings (Debian: python3-gi gir1.2-atspi-2.0)");
+        skipProgram(QStringLiteral("no python3 with AT-SPI bindings (Debian: python3-gi gir1.2-atspi-2.0)"));
     const QString busDaemon = firstExisting({QStringLiteral("dbus-daemon")});
     const QString launcher = firstExisting({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
                                             QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
     if (busDaemon.isEmpty() || launcher.isEmpty())
-        QSKIP("no dbus-daemon or at-spi-bus-launcher (Debian: dbus-daemon at-spi2-core)");
+        skipProgram(QStringLiteral("no dbus-daemon or at-spi-bus-launcher (Debian: dbus-daemon at-spi2-core)"));
     for (const char* program : {"Xvfb", "xdotool"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+            skipProgram(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program)));
 
     server = std::make_unique<XServer>();
     if (!server->isUp())
-        QSKIP("Xvfb did not start");
+        skipProgram(QStringLiteral("Xvfb did not start"));
     // The server's environment has a runtime folder of its own, where the
     // accessibility bus puts its socket.
     environment = server->environment();
@@ -126,8 +127,8 @@ void AtspiTest::initTestCase()
     while (!address.contains('\n') && sessionBus.waitForReadyRead(TimeoutMs))
         address += sessionBus.readAllStandardOutput();
     if (address.trimmed().isEmpty())
-        QSKIP(qPrintable(QStringLiteral("the D-Bus session bus did not start: ")
-                         + QString::fromLocal8Bit(sessionBus.readAllStandardError())));
+        skipProgram(QStringLiteral("the D-Bus session bus did not start: ")
+                    + QString::fromLocal8Bit(sessionBus.readAllStandardError()));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address.trimmed()));
 
     desktop::dieWithParent(accessibilityBus);
@@ -135,8 +136,8 @@ void AtspiTest::initTestCase()
     accessibilityBus.setProcessChannelMode(QProcess::MergedChannels);
     accessibilityBus.start(launcher, {QStringLiteral("--launch-immediately")});
     if (!accessibilityBus.waitForStarted(TimeoutMs) || accessibilityBus.waitForFinished(1000))
-        QSKIP(qPrintable(QStringLiteral("at-spi-bus-launcher did not stay up: ")
-                         + QString::fromLocal8Bit(accessibilityBus.readAll())));
+        skipProgram(QStringLiteral("at-spi-bus-launcher did not stay up: ")
+                    + QString::fromLocal8Bit(accessibilityBus.readAll()));
 
     {
         QTcpServer probe;

@@ -8,6 +8,7 @@
 
 #include "net/net_fixture.h"
 #include "private_network.h"
+#include "support/skip_program.h"
 #include "support/window_probe.h"
 
 #include "discovery/connect_box.h"
@@ -296,13 +297,11 @@ int main(int argc, char* argv[])
 {
     const QString unavailable = enterPrivateNetwork();
     if (!unavailable.isEmpty()) {
-        std::printf("SKIP: no network of the test's own (%s)\n", qPrintable(unavailable));
-        return 77;
+        skipProgram(QStringLiteral("no network of the test's own (%1)").arg(unavailable));
     }
     QApplication app(argc, argv);
     if (const QString missing = missingProgram(); !missing.isEmpty()) {
-        std::printf("SKIP: %s is not installed\n", qPrintable(missing));
-        return 77;
+        skipProgram(QStringLiteral("%1 is not installed").arg(missing));
     }
     AvahiTest test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 // which needs root.
 #include "fault_fixture.h"
 #include "settings/settings_file.h"
+#include "support/skip_program.h"
 
 #include <unistd.h>
 
@@ -11,6 +12,12 @@ class SettingsFullDiskTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (::geteuid() != 0)
+            skipProgram(QStringLiteral("mounting a small file system needs root"));
+    }
+
     void saveOntoAFullDiskKeepsTheOldFile_data()
     {
         QTest::addColumn<int>("freeBytes");
@@ -21,8 +28,6 @@ private slots:
     void saveOntoAFullDiskKeepsTheOldFile()
     {
         QFETCH(int, freeBytes);
-        if (::geteuid() != 0)
-            QSKIP("mounting a small file system needs root");
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
         const QString disk = scratch.filePath(QStringLiteral("disk"));
@@ -52,7 +57,7 @@ private slots:
         QVERIFY(run.waitForFinished(60000));
         const QByteArray output = run.readAll();
         if (run.exitCode() >= 90)
-            QSKIP(qPrintable(QStringLiteral("no small file system here: ") + QString::fromLocal8Bit(output)));
+            skipProgram(QStringLiteral("no small file system here: ") + QString::fromLocal8Bit(output));
 
         QFile file(kept);
         QVERIFY(file.open(QIODevice::ReadOnly));

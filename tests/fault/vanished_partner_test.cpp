@@ -5,6 +5,7 @@
 // firewall rule makes the partner vanish; the keepalive times are shortened.
 #include "fault_fixture.h"
 #include "support/port_block.h"
+#include "support/skip_program.h"
 #include "support/window_probe.h"
 
 #include <QStandardPaths>
@@ -61,9 +62,9 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("nft")).isEmpty())
-            QSKIP("needs nft, to make the partner vanish");
+            skipProgram(QStringLiteral("needs nft, to make the partner vanish"));
         if (!enterNetworkOfOwn())
-            QSKIP("needs a network namespace of its own (root, or user namespaces) and ip");
+            skipProgram(QStringLiteral("needs a network namespace of its own (root, or user namespaces) and ip"));
     }
 
     void vanishedPartnerIsLetGo()

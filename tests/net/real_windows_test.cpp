@@ -6,6 +6,7 @@
 // other. Everything is done with the mouse and the keyboard of the X server.
 
 #include "board/tiles.h"
+#include "support/skip_program.h"
 #include "support/x_session.h"
 
 #include <QDeadlineTimer>
@@ -70,7 +71,7 @@ void RealWindowsTest::initTestCase()
     QVERIFY2(QFile::exists(binary), "PLINTRA_BINARY names no program");
     for (const char* program : {"Xvfb", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+            skipProgram(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program)));
 }
 
 void RealWindowsTest::cleanup()

@@ -13,6 +13,7 @@
 
 #include "board/tiles.h"
 #include "support/program_copy.h"
+#include "support/skip_program.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -128,14 +129,14 @@ private:
 void SplitLineCopiesTest::initTestCase()
 {
     if (!namespaceTrouble.isEmpty())
-        QSKIP(qPrintable(namespaceTrouble));
+        skipProgram(namespaceTrouble);
     binary = qEnvironmentVariable("PLINTRA_BINARY");
     QVERIFY2(QFile::exists(binary), "PLINTRA_BINARY names no program");
     for (const char* program : {"Xvfb", "xdotool", "import", "ip", "tc"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+            skipProgram(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program)));
     if (!shapeLoopback(1500))
-        QSKIP("the loopback of the namespace takes no token bucket (tc qdisc tbf)");
+        skipProgram(QStringLiteral("the loopback of the namespace takes no token bucket (tc qdisc tbf)"));
     server = std::make_unique<XServer>();
     QVERIFY2(server->isUp(), "Xvfb did not start");
 }

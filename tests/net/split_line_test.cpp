@@ -10,6 +10,7 @@
 #include "net_fixture.h"
 #include "net/message_codec.h"
 #include "support/raw_partner.h"
+#include "support/skip_program.h"
 #include "support/window_probe.h"
 
 #include <QTcpServer>
@@ -161,11 +162,6 @@ QByteArray chatWithDigitAt(qsizetype size, qsizetype place, char digit)
 class SplitLineTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        if (!namespaceTrouble.isEmpty())
-            QSKIP(qPrintable(namespaceTrouble));
-    }
     void readsCutAtSegments_data();
     void readsCutAtSegments();
     void lineWithRestartDigitMidGame_data();
@@ -313,6 +309,8 @@ void SplitLineTest::lineWithRestartDigitMidGame()
 int main(int argc, char** argv)
 {
     enterPrivateNetwork();
+    if (!namespaceTrouble.isEmpty())
+        skipProgram(namespaceTrouble);
     QApplication app(argc, argv);
     SplitLineTest test;
     return QTest::qExec(&test, argc, argv);

@@ -4,6 +4,7 @@
 // and in another one, where their abstract sockets are out of sight but their
 // lock files and /tmp/.X11-unix sockets are shared.
 
+#include "support/skip_program.h"
 #include "support/x_session.h"
 
 #include <QFileInfo>
@@ -65,10 +66,10 @@ private slots:
     {
         for (const char* program : {"Xvfb", "xdpyinfo", "xwininfo", "unshare"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program))));
+                skipProgram(QStringLiteral("%1 is not installed").arg(QString::fromLatin1(program)));
         if (desktop::runCommand(QStringLiteral("unshare"), {QStringLiteral("-n"), QStringLiteral("true")}).exitCode
             != 0)
-            QSKIP("no network namespace can be made here (unshare -n needs root or user namespaces)");
+            skipProgram(QStringLiteral("no network namespace can be made here (unshare -n needs root or user namespaces)"));
     }
 
     void ownServerAmongForeignOnes_data()
