@@ -176,9 +176,9 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
     const bool modesMatter = beside == Beside::ReadOnlyFile || beside == Beside::FileInReadOnlyFolder
                              || beside == Beside::NothingInReadOnlyFolder;
     if (modesMatter && ::access(folderName.constData(), W_OK) == 0 && ::access(besideName.constData(), W_OK) == 0)
-        QSKIP("this user writes whatever the modes say; ctest runs this test as the user nobody");
+        QSKIP("this user writes whatever the modes say; ctest runs this test as an ordinary user");
     if (modesMatter && beside == Beside::NothingInReadOnlyFolder && ::access(folderName.constData(), W_OK) == 0)
-        QSKIP("this user writes whatever the modes say; ctest runs this test as the user nobody");
+        QSKIP("this user writes whatever the modes say; ctest runs this test as an ordinary user");
 
     const QStringList entriesBefore = entriesOf(programFolder);
     const QString besideBefore = identity(besidePath);
