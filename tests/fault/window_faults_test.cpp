@@ -42,7 +42,7 @@ private slots:
     {
         WindowUnderTest w;
         w.open(UnresolvablePort);
-        WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
+        WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
         w->ConnectToPeer();
         QTRY_VERIFY_WITH_TIMEOUT(
             w->logText().endsWith(QStringLiteral("\r\nAnsluter: nonexistent.invalid...\r\nEj ansluten.")), 10000);
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+            WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
             w->ConnectToPeer();
             QTRY_VERIFY_WITH_TIMEOUT(holder.hasPendingConnections(), 5000);
             std::unique_ptr<QTcpSocket> partner(holder.nextPendingConnection());
