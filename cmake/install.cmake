@@ -38,7 +38,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/install-desktop-entry.sh.in ${PLINT
 
 # The icons are drawn from the board's tiles by the same code as the window's icon.
 add_executable(make_icons packaging/make_icons.cpp src/window/window_icon.cpp src/window/window_icon.h)
-target_link_libraries(make_icons PRIVATE plintra_logic)
+target_link_libraries(make_icons PRIVATE plintra_tiles)
 set_target_properties(make_icons PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 set(PLINTRA_ICON_FILES)
 foreach(size IN LISTS PLINTRA_ICON_SIZES)

@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
     auto guest = openWindow(guestFolder, port, 0.75);
     if (!waitFor([&] { return !WindowProbe(*host).tmrStart()->isActive() && !WindowProbe(*guest).tmrStart()->isActive(); }, WaitMs))
         return 1;
-    WindowProbe(*guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*guest).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     guest->ConnectToPeer();
 
     int played = 0;

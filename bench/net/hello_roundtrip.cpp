@@ -91,7 +91,7 @@ int main(int argc, char* argv[])
     WindowOptions options = testWindowOptions(folder.path(), port);
     auto* window = new MainWindow(options);
     WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Bench");
-    WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*window).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     window->ConnectToPeer();
     QTcpSocket* guest = acceptOne(host);
 

@@ -144,6 +144,7 @@ void MainWindow::describeBoardSoon()
 
 void MainWindow::describeBoard()
 {
+    const GameState& state = game.state();
     const QString turn = state.myTurn      ? QStringLiteral("Din tur")
                          : state.connected ? QStringLiteral("Inte din tur")
                                            : QStringLiteral("Inte ansluten");

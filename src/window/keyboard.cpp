@@ -39,6 +39,7 @@ bool MainWindow::keyboardEvent(QObject* watched, QEvent* event)
         if (watched == pctBild && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason
             && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
             // Each visit starts where the last stone went, or in the middle.
+            const GameState& state = game.state();
             boardCursor = state.lastMoveValue != EmptyCell ? state.lastMove : Cell{BoardSize / 2, BoardSize / 2};
             moveBoardCursor(0, 0);
         }

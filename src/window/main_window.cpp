@@ -44,6 +44,7 @@ Widget* place(Widget* widget, int left, int top, int width, int height)
 
 MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWindow)
     : windowOptions(std::move(options))
+    , game(*this, windowOptions.random)
     , role(role)
     , startupWindow(startupWindow)
     , tiles{makeTileImage(Tile::Empty), makeTileImage(Tile::Own), makeTileImage(Tile::Opponent)}
@@ -140,7 +141,7 @@ void MainWindow::Load()
                                                            : windowOptions.programFolder;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    state.appPath = folder;
+    windowState.appPath = folder;
     ClearBoard();
     DrawMenuButton();
     AppendLog(QStringLiteral("plintra v.%1.%2.%3")
@@ -157,7 +158,7 @@ void MainWindow::Load()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    state.unloading = true;
+    windowState.unloading = true;
     if (connectDialog)
         connectDialog->reject();
     if (nestedEventDepth > 0) {
@@ -176,12 +177,6 @@ void MainWindow::unloadWhenSafe()
         closeDeferred = true;
     else
         close();
-}
-
-void MainWindow::processPendingEvents()
-{
-    NestedEvents nested(*this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event)

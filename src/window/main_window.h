@@ -5,7 +5,9 @@
 #include "net/connection_defaults.h"
 #include "net/message_codec.h"
 #include "net/partner_patience.h"
-#include "window/game_state.h"
+#include "game/game.h"
+#include "game/game_view.h"
+#include "window/window_state.h"
 
 #include <QImage>
 #include <QPointer>
@@ -42,10 +44,11 @@ struct WindowOptions {
     PartnerPatience patience;
 };
 
-// The game window: owns the game state, the controls, the timers and the
-// socket, and routes their events to the game's operations. The operations are
-// defined in the folder of their subject (board/, net/, effects/, ...).
-class MainWindow : public QWidget {
+// The game window: shows its game, and brings the game the events of the
+// socket, the timers and the controls. Its code is all in window/.
+// The controls are named by kind and a word: pct a picture box, txt a text
+// box, lbl a label, mnu a menu or its item, tmr a timer, sck the socket.
+class MainWindow : public QWidget, private GameView {
     Q_OBJECT
     friend class WindowProbe;  // the tests' view of the state and the controls
 public:
@@ -75,15 +78,9 @@ public:
     // What one DataArrival delivers: cut into messages and handled in order.
     void receiveBytes(QByteArrayView bytes);
 
-    // Game protocol
-    void HandleMessage(const Message& message);
-
     // Intro
     void PlayAnimation(const QString& fileName);
     void ShowFrame(std::uint8_t frame);
-
-    // Input line
-    void RunCommand(const QString& text);
 
     // Settings
     void LoadSettings();
@@ -99,7 +96,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    GameState state;
+    // What the game asks of its view (window_game_view.cpp).
+    bool send(const QByteArray& bytes) override;
+    void statusChanged(const QString& text) override;
+    void logLine(const QString& text) override;
+    void boardCleared() override;
+    void cellDrawn(Cell cell, CellValue value) override;
+    void boardRefreshed() override;
+    void partnerMoved(Cell cell) override;
+    void blinkStarted() override;
+    void blinkStopped() override;
+    void highlightStarted() override;
+    void highlightStopped() override;
+    void introStopped() override;
+    void nameChanged(const QString& name) override;
+    void settingsChanged() override;
+    void processPendingEvents() override;
 
     // Controls
     QWidget* pctContainer = nullptr;
@@ -132,19 +144,8 @@ private:
     void sckUserDataArrival();
     void sckUserClose();
     void sckUserError();
-    void resetAfterConnectionLost();
 
-    void startGameAsHost();
     void pctBildMouseDown(Qt::MouseButton button, QPoint pixel);
-    void handleHostHello(const HostHello& hello);
-    void handleGuestHello(const GuestHello& hello);
-    void handleChat(const Chat& chat);
-    void handleStartInfo(const StartInfo& info);
-    void handleMove(const Move& move);
-    void handleRestartRequest();
-    void handleRestartReady();
-    void showWhetherHostStarts();
-    double drawRandom();
 
     void tmrStartTimer();
     void tmrBlinkTimer();
@@ -172,12 +173,13 @@ private:
     // is then ended only once the outermost of them has returned.
     class NestedEvents;
     friend class NestedEvents;
-    void processPendingEvents();
     void unloadWhenSafe();
 
     MainWindow* windowOpenedAtStartup();
 
     WindowOptions windowOptions;
+    WindowState windowState;
+    Game game;
     Role role;
     QPointer<MainWindow> startupWindow;
     std::array<QImage, 3> tiles;
@@ -185,7 +187,6 @@ private:
     int nestedEventDepth = 0;
     bool closeDeferred = false;
     QPointer<QInputDialog> connectDialog;
-    MessageReceiver receiver;
     Cell boardCursor{BoardSize / 2, BoardSize / 2};
     QTimer* boardDescriber = nullptr;
 };

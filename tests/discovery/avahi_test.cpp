@@ -222,7 +222,7 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*host).state().opponentName, QStringLiteral("Bertil"), 5000);
     QVERIFY(WindowProbe(*host).state().isHost);
     QCOMPARE(WindowProbe(*host).lblStatus()->text(), QStringLiteral("Du börjar!"));
-    QCOMPARE(WindowProbe(*guest).state().peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(WindowProbe(*guest).windowState().peerAddress, QStringLiteral("127.0.0.1"));
     QVERIFY(guest.settingsFile().contains("\r\nIP 127.0.0.1\r\n"));
 }
 

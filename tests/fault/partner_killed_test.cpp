@@ -39,7 +39,7 @@ private:
         peer.start("listen", port);
         w.open(port);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
-        WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+        WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         w->ConnectToPeer();
         QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, 5000);
     }

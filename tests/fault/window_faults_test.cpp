@@ -37,7 +37,7 @@ private slots:
         const quint16 unresolvablePort = ports.next();
         WindowUnderTest w;
         w.open(unresolvablePort);
-        WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
+        WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("nonexistent.invalid");
         w->ConnectToPeer();
         QTRY_VERIFY_WITH_TIMEOUT(
             w->logText().endsWith(QStringLiteral("\r\nAnsluter: nonexistent.invalid...\r\nEj ansluten.")), 10000);
@@ -57,7 +57,7 @@ private slots:
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+            WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
             w->ConnectToPeer();
             QTRY_VERIFY_WITH_TIMEOUT(holder.hasPendingConnections(), 5000);
             std::unique_ptr<QTcpSocket> partner(holder.nextPendingConnection());

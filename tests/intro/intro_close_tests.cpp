@@ -74,7 +74,7 @@ private:
             else
                 window->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            survived = !window.isNull() && WindowProbe(*window).state().unloading;
+            survived = !window.isNull() && WindowProbe(*window).windowState().unloading;
         });
     }
 
@@ -161,7 +161,7 @@ void IntroCloseTests::closeDuringAnotherWindowsPlay()
     QVERIFY(second);
     QCOMPARE(secondLog.frames.size(), std::size_t(12));
     QVERIFY(showsFrame(*second, 12));
-    QVERIFY(!WindowProbe(*second).state().unloading);
+    QVERIFY(!WindowProbe(*second).windowState().unloading);
     // The second play ran inside one of the first play's frames, which then ended it.
     QVERIFY(firstLog.frames.size() < 12);
     QCOMPARE(firstLog.frames.back(), int(firstLog.frames.size()));

@@ -65,11 +65,11 @@ void IntroPlayTests::startupPlayShowsFramesOneToLast()
     QTRY_COMPARE(log.frames.size(), std::size_t(3));
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3}));
     QVERIFY2(boardMatched, "each frame is in the board and the picture when it is shown");
-    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
-    QCOMPARE(int(WindowProbe(*window).state().animLastFrame), 3);
+    QCOMPARE(int(WindowProbe(*window).windowState().animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).windowState().animLastFrame), 3);
     QVERIFY(showsFrame(*window, 3, cells));
     QVERIFY(!window->IsCellEmpty(5, 7));
-    QVERIFY(!WindowProbe(*window).state().stopAnimation);
+    QVERIFY(!WindowProbe(*window).windowState().stopAnimation);
 
     // The timer fires once only.
     QVERIFY(!WindowProbe(*window).tmrStart()->isActive());
@@ -120,7 +120,7 @@ void IntroPlayTests::nothingToPlay()
     auto window = makeWindow(folder, log);
     window->PlaceStone(3, 4, true);
     if (!folderName.isEmpty())
-        WindowProbe(*window).stateForSetUp().appPath += folderName + u'/';
+        WindowProbe(*window).windowStateForSetUp().appPath += folderName + u'/';
     bool pumped = false;
     QTimer::singleShot(0, [&] { pumped = true; });
 
@@ -152,7 +152,7 @@ void IntroPlayTests::clearBoardStopsAfterOneMoreFrame()
 
     QCOMPARE(log.frames, (std::vector<int>{1, 2, 3, 4}));
     QVERIFY(boardIsEmpty(*window));
-    QVERIFY(!WindowProbe(*window).state().stopAnimation);
+    QVERIFY(!WindowProbe(*window).windowState().stopAnimation);
 }
 
 // Start-up clears the board, which asks for a stop; the play after it must not see it.
@@ -161,7 +161,7 @@ void IntroPlayTests::stopBeforeThePlayIsDropped()
     ProgramFolder folder(introFile(2, 3));
     FrameLog log;
     auto window = makeWindow(folder, log);
-    WindowProbe(*window).stateForSetUp().stopAnimation = true;
+    WindowProbe(*window).windowStateForSetUp().stopAnimation = true;
     window->PlayAnimation(QStringLiteral("start.flm"));
     QCOMPARE(log.frames, (std::vector<int>{1, 2}));
     QVERIFY(showsFrame(*window, 2));
@@ -197,7 +197,7 @@ void IntroPlayTests::secondPlayInsideTheFirstMovesItsCounter()
     for (int frame = 0; frame <= 3; ++frame)
         expected.push_back(frame);
     QCOMPARE(log.frames, expected);
-    QCOMPARE(int(WindowProbe(*window).state().animFrame), 4);
+    QCOMPARE(int(WindowProbe(*window).windowState().animFrame), 4);
     QVERIFY(showsFrame(*window, 3));
 }
 

@@ -154,7 +154,7 @@ void RawPeerTest::connectAsGuest(const QString& name)
     player = std::make_unique<Player>(port);
     NET_CHECK(player->show());
     WindowProbe(**player).stateForSetUp().playerName = name;
-    WindowProbe(**player).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(**player).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     (*player)->ConnectToPeer();
     QTRY_VERIFY(peer->isConnected() && WindowProbe(**player).state().connected);
     QVERIFY(!WindowProbe(**player).state().isHost);

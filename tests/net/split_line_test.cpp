@@ -270,7 +270,7 @@ void SplitLineTest::lineWithRestartDigitMidGame()
     Player through(linkPort);
     NET_CHECK(through.show());
     WindowProbe(*through).stateForSetUp().playerName = QStringLiteral("Gäst");
-    WindowProbe(*through).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*through).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     through->ConnectToPeer();
     QTRY_VERIFY(WindowProbe(*host).state().connected && WindowProbe(*through).state().myTurn == false);
     QTRY_COMPARE(WindowProbe(*through).state().opponentName, QStringLiteral("Värd"));

@@ -117,7 +117,7 @@ void TwoWindowsTest::connectPair(bool throughBox)
     if (throughBox) {
         NET_CHECK(answerConnectBox(**guest, QStringLiteral("127.0.0.1")));
     } else {
-        WindowProbe(**guest).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+        WindowProbe(**guest).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         (*guest)->ConnectToPeer();
     }
     QTRY_VERIFY(WindowProbe(**host).state().connected && WindowProbe(**guest).state().connected);
@@ -215,7 +215,7 @@ void TwoWindowsTest::connectsByNameOrAddress()
 {
     QFETCH(QString, address);
     NET_CHECK(makePair());
-    WindowProbe(**guest).stateForSetUp().peerAddress = address;
+    WindowProbe(**guest).windowStateForSetUp().peerAddress = address;
     (*guest)->ConnectToPeer();
     QTRY_VERIFY(WindowProbe(**host).state().connected && WindowProbe(**guest).state().connected);
     QTRY_COMPARE(status(**guest), waitingFor(WindowProbe(**host).state().playerName));
@@ -436,7 +436,7 @@ void TwoWindowsTest::nameCommand()
     Player player(ports.next());
     NET_CHECK(player.show());
     WindowProbe(*player).stateForSetUp().playerName = QStringLiteral("Anna");
-    WindowProbe(*player).stateForSetUp().peerAddress = QStringLiteral("10.0.0.7");
+    WindowProbe(*player).windowStateForSetUp().peerAddress = QStringLiteral("10.0.0.7");
     player->SaveSettings();
     const QByteArray fileBefore = player.settingsFile();
     const QString logBefore = player->logText();
@@ -620,7 +620,7 @@ void TwoWindowsTest::disconnectItem()
     QVERIFY(status(*stayer).isEmpty());
     QTRY_COMPARE(stayer.introFrames, 3);
 
-    WindowProbe(*leaver).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
+    WindowProbe(*leaver).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
     leaver->ConnectToPeer();
     QTRY_VERIFY(WindowProbe(*leaver).state().connected && WindowProbe(*stayer).state().connected);
     QVERIFY(WindowProbe(*stayer).state().isHost);
@@ -667,7 +667,7 @@ void TwoWindowsTest::connectToNothing()
     QVERIFY(boardIsEmpty(*player));
     QVERIFY(!WindowProbe(*player).state().connected);
     QCOMPARE(player.introFrames, 0);
-    QCOMPARE(WindowProbe(*player).state().peerAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(WindowProbe(*player).windowState().peerAddress, QStringLiteral("127.0.0.1"));
     QCOMPARE(parseSettings(player.settingsFile()).peerAddress, QStringLiteral("127.0.0.1"));
 
     // Listening again: a partner that connects is greeted as by a host.
@@ -719,13 +719,13 @@ void TwoWindowsTest::connectBoxCancelled()
 
     Player player(ports.next());
     NET_CHECK(player.show());
-    WindowProbe(*player).stateForSetUp().peerAddress = QStringLiteral("10.1.2.3");
+    WindowProbe(*player).windowStateForSetUp().peerAddress = QStringLiteral("10.1.2.3");
     player->SaveSettings();
     const QByteArray fileBefore = player.settingsFile();
     const QString logBefore = player->logText();
 
     QCOMPARE(answerConnectBox(*player, QString(), cancel), QStringLiteral("10.1.2.3"));
-    QCOMPARE(WindowProbe(*player).state().peerAddress, QStringLiteral("10.1.2.3"));
+    QCOMPARE(WindowProbe(*player).windowState().peerAddress, QStringLiteral("10.1.2.3"));
     QCOMPARE(player.settingsFile(), fileBefore);
     QCOMPARE(player->logText(), logBefore);
 }

@@ -212,7 +212,7 @@ void SettingsPlacesTest::savedWhereItCanBeReplacedWhole()
     // The name survives a restart; the user's own file outweighs the one beside the program.
     const auto restarted = openWindow();
     QCOMPARE(WindowProbe(*restarted).state().playerName, QStringLiteral("Kalle"));
-    QCOMPARE(WindowProbe(*restarted).state().peerAddress, QString::fromLatin1(readAddress));
+    QCOMPARE(WindowProbe(*restarted).windowState().peerAddress, QString::fromLatin1(readAddress));
     QCOMPARE(readFileBytes(savedPath), Header + "NAMN Kalle\r\nIP " + readAddress + "\r\n");
 }
 

@@ -194,7 +194,7 @@ void SettingsTest::missingFileIsCreatedEmpty()
     QVERIFY(QFile::exists(settingsPath()));
     QCOMPARE(QFileInfo(settingsPath()).size(), qint64(0));
     QCOMPARE(WindowProbe(*window).state().playerName, QString());
-    QCOMPARE(WindowProbe(*window).state().peerAddress, QString());
+    QCOMPARE(WindowProbe(*window).windowState().peerAddress, QString());
 }
 
 void SettingsTest::valuesAreReadAtStartUp()
@@ -203,7 +203,7 @@ void SettingsTest::valuesAreReadAtStartUp()
     QVERIFY(writeFileBytes(settingsPath(), bytes));
     const auto window = openWindow();
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral(" Kalle Anka "));
-    QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("::1"));
+    QCOMPARE(WindowProbe(*window).windowState().peerAddress, QStringLiteral("::1"));
     QCOMPARE(readFileBytes(settingsPath()), bytes);
 }
 
@@ -228,14 +228,14 @@ void SettingsTest::roundTrip()
     {
         const auto window = openWindow();
         WindowProbe(*window).stateForSetUp().playerName = name;
-        WindowProbe(*window).stateForSetUp().peerAddress = address;
+        WindowProbe(*window).windowStateForSetUp().peerAddress = address;
         window->SaveSettings();
         QCOMPARE(WindowProbe(*window).state().playerName, name);
     }
     QCOMPARE(readFileBytes(settingsPath()), formatSettings(name, address));
     const auto window = openWindow();
     QCOMPARE(WindowProbe(*window).state().playerName, nameReadBack);
-    QCOMPARE(WindowProbe(*window).state().peerAddress, address);
+    QCOMPARE(WindowProbe(*window).windowState().peerAddress, address);
 }
 
 void SettingsTest::nameCommandWritesTheFile()
@@ -314,7 +314,7 @@ void SettingsTest::unwritable()
     QCOMPARE(entriesOf(folder->path()), entries);
 
     WindowProbe(*window).stateForSetUp().playerName = QStringLiteral("Kalle");
-    WindowProbe(*window).stateForSetUp().peerAddress = QStringLiteral("ny.example.se");
+    WindowProbe(*window).windowStateForSetUp().peerAddress = QStringLiteral("ny.example.se");
     window->SaveSettings();
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
     QCOMPARE(entriesOf(folder->path()), entries);
@@ -326,7 +326,7 @@ void SettingsTest::unwritable()
     // The save went to the user's own file, which outweighs the one beside the program.
     window->LoadSettings();
     QCOMPARE(WindowProbe(*window).state().playerName, QStringLiteral("Kalle"));
-    QCOMPARE(WindowProbe(*window).state().peerAddress, QStringLiteral("ny.example.se"));
+    QCOMPARE(WindowProbe(*window).windowState().peerAddress, QStringLiteral("ny.example.se"));
     QCOMPARE(window->logText().count(QStringLiteral("\r\n")), 3);
 }
 

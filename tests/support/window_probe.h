@@ -4,6 +4,7 @@
 // The tests' one way into a game window: its state and its controls, read
 // through here, and the few writes a test needs to set a scene up.
 
+#include "support/game_probe.h"
 #include "window/main_window.h"
 
 class WindowProbe {
@@ -17,9 +18,13 @@ public:
     {
     }
 
-    const GameState& state() const { return window.state; }
+    // The game's state, and what the window knows beside it (its folder, the
+    // address, the intro, the closing).
+    const GameState& state() const { return window.game.state(); }
+    const WindowState& windowState() const { return window.windowState; }
     // For setting a scene up (a name, a turn, a board); not for checking.
-    GameState& stateForSetUp() const { return window.state; }
+    GameState& stateForSetUp() const { return GameProbe::stateForSetUp(window.game); }
+    WindowState& windowStateForSetUp() const { return window.windowState; }
 
     QWidget* pctContainer() const { return window.pctContainer; }
     PictureBox* pctBild() const { return window.pctBild; }

@@ -180,11 +180,11 @@ void BoardTest::clearBoard()
     window->PlaceStone(17, 3, true);
     WindowProbe(*window).stateForSetUp().board(9, 20) = 7;
     WindowProbe(*window).pctBild()->backingImage().fill(Qt::blue);
-    WindowProbe(*window).stateForSetUp().stopAnimation = false;
+    WindowProbe(*window).windowStateForSetUp().stopAnimation = false;
 
     window->ClearBoard();
 
-    QVERIFY(WindowProbe(*window).state().stopAnimation);
+    QVERIFY(WindowProbe(*window).windowState().stopAnimation);
     for (int y = 0; y < BoardSize; ++y)
         for (int x = 0; x < BoardSize; ++x) {
             QCOMPARE(int(WindowProbe(*window).state().board(x, y)), int(EmptyCell));

@@ -473,7 +473,7 @@ void MainWindowTest::appPath()
 
     auto other = openWindow(programFolder);
     WindowProbe(*other).tmrStart()->stop();
-    const QString appPath = WindowProbe(*other).state().appPath;
+    const QString appPath = WindowProbe(*other).windowState().appPath;
     other.reset();
     if (root && !hadRootSettings)
         QFile::remove(QStringLiteral("/config.cfg"));

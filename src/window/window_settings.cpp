@@ -1,18 +1,18 @@
-// MainWindow's settings: LoadSettings, SaveSettings.
 // SPDX-License-Identifier: GPL-3.0-or-later
+// MainWindow's settings: LoadSettings, SaveSettings.
 
 #include "settings/settings_file.h"
 #include "window/main_window.h"
 
 namespace {
 
-void applyValues(const std::optional<QByteArray>& bytes, GameState& state)
+void applyValues(const std::optional<QByteArray>& bytes, Game& game, WindowState& state)
 {
     if (!bytes)
         return;
     const SettingsValues values = parseSettings(*bytes);
     if (values.playerName)
-        state.playerName = *values.playerName;
+        game.setPlayerName(*values.playerName);
     if (values.peerAddress)
         state.peerAddress = *values.peerAddress;
 }
@@ -21,16 +21,17 @@ void applyValues(const std::optional<QByteArray>& bytes, GameState& state)
 
 void MainWindow::LoadSettings()
 {
-    const SettingsFiles files = findSettingsFiles(state.appPath);
+    const SettingsFiles files = findSettingsFiles(windowState.appPath);
     // A config.cfg beside the program that takes no save (a link, a copy in a
     // folder of the system) still gives its values until the user's own file
     // holds them.
     if (files.active != files.besideProgram)
-        applyValues(readSettingsFile(files.besideProgram, CreateMissing::No), state);
-    applyValues(readSettingsFile(files.active, CreateMissing::Yes), state);
+        applyValues(readSettingsFile(files.besideProgram, CreateMissing::No), game, windowState);
+    applyValues(readSettingsFile(files.active, CreateMissing::Yes), game, windowState);
 }
 
 void MainWindow::SaveSettings()
 {
-    writeSettingsFile(findSettingsFiles(state.appPath).active, formatSettings(state.playerName, state.peerAddress));
+    writeSettingsFile(findSettingsFiles(windowState.appPath).active,
+                      formatSettings(game.state().playerName, windowState.peerAddress));
 }

@@ -1,5 +1,5 @@
-// MainWindow's About menu entry: mnuAboutClick.
 // SPDX-License-Identifier: GPL-3.0-or-later
+// MainWindow's About menu entry: mnuAboutClick.
 
 #include "about/about_window.h"
 #include "window/main_window.h"

@@ -1,5 +1,5 @@
-// MainWindow's connection: StartListening, ConnectToPeer, SendMessage, receiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
 // SPDX-License-Identifier: GPL-3.0-or-later
+// MainWindow's connection: StartListening, ConnectToPeer, SendMessage, receiveBytes and the mnuConnect, mnuDisconnect and sckUser handlers.
 
 #include "discovery/connect_box.h"
 #include "discovery/discovery.h"
@@ -18,7 +18,7 @@ void MainWindow::StartListening()
 {
     sckUser->Close();
     if (sckUser->Listen(windowOptions.port)) {
-        discovery->announce(instanceName(state.playerName), windowOptions.port);
+        discovery->announce(instanceName(game.state().playerName), windowOptions.port);
         return;
     }
     discovery->withdraw();
@@ -27,19 +27,16 @@ void MainWindow::StartListening()
 
 void MainWindow::ConnectToPeer()
 {
-    AppendLog(QStringLiteral("Ansluter: ") + state.peerAddress + QStringLiteral("..."));
+    AppendLog(QStringLiteral("Ansluter: ") + windowState.peerAddress + QStringLiteral("..."));
     sckUser->Close();
     discovery->withdraw();
-    receiver.clear();
-    sckUser->Connect(state.peerAddress, windowOptions.port);
+    game.connecting();
+    sckUser->Connect(windowState.peerAddress, windowOptions.port);
 }
 
 void MainWindow::SendMessage(const Message& message)
 {
-    if (sckUser->isConnected())
-        sckUser->SendData(EncodeMessage(message));
-    else
-        state.connected = false;
+    game.SendMessage(message);
 }
 
 void MainWindow::mnuConnectClick()
@@ -50,7 +47,8 @@ void MainWindow::mnuConnectClick()
     dialog->setLabelText(QStringLiteral("Skriv in ett IP att ansluta till:"));
     dialog->setOkButtonText(QStringLiteral("OK"));
     dialog->setCancelButtonText(QStringLiteral("Avbryt"));
-    dialog->setTextValue(state.peerAddress.isEmpty() ? QString::fromLatin1(DefaultPeerHost) : state.peerAddress);
+    dialog->setTextValue(windowState.peerAddress.isEmpty() ? QString::fromLatin1(DefaultPeerHost)
+                                                           : windowState.peerAddress);
     int result = QDialog::Rejected;
     {
         NestedEvents nested(*this);
@@ -58,9 +56,9 @@ void MainWindow::mnuConnectClick()
     }
     const QString text = result == QDialog::Accepted ? dialog->textValue() : QString();
     delete dialog;
-    if (state.unloading || text.isEmpty())
+    if (windowState.unloading || text.isEmpty())
         return;
-    state.peerAddress = text;
+    windowState.peerAddress = text;
     SaveSettings();
     ConnectToPeer();
 }
@@ -69,29 +67,23 @@ void MainWindow::mnuDisconnectClick()
 {
     sckUser->Close();
     discovery->withdraw();
-    if (state.connected) {
-        state.connected = false;
+    if (game.disconnect())
         PlayAnimation(QStringLiteral("start.flm"));
-    }
 }
 
 void MainWindow::sckUserConnectionRequest()
 {
-    state.stopAnimation = true;
     sckUser->Close();
     discovery->withdraw();
     sckUser->Accept();
-    receiver.clear();
-    state.isHost = true;
-    state.connected = true;
-    startGameAsHost();
+    // The game's start runs events inside itself before its first message.
+    NestedEvents nested(*this);
+    game.connectedAsHost();
 }
 
 void MainWindow::sckUserConnect()
 {
-    state.stopAnimation = true;
-    state.isHost = false;
-    state.connected = true;
+    game.connectedAsGuest();
 }
 
 namespace {
@@ -106,7 +98,7 @@ void MainWindow::sckUserDataArrival()
 {
     std::optional<qsizetype> slice;
     if (sckUser->bytesWaiting() > BacklogSliceBytes)
-        slice = backlogSliceLength(sckUser->PeekData(BacklogSliceBytes), receiver.heldBytes(), BacklogSliceBytes);
+        slice = backlogSliceLength(sckUser->PeekData(BacklogSliceBytes), game.heldBytes(), BacklogSliceBytes);
     sckUser->holdSends();
     receiveBytes(sckUser->GetData(slice.value_or(-1)));
     sckUser->releaseSends();
@@ -114,25 +106,14 @@ void MainWindow::sckUserDataArrival()
 
 void MainWindow::receiveBytes(QByteArrayView bytes)
 {
-    for (const Message& message : receiver.Feed(bytes))
-        HandleMessage(message);
-}
-
-void MainWindow::resetAfterConnectionLost()
-{
-    tmrBlink->stop();
-    ClearBoard();
-    SetStatus(QString());
-    state.isHost = false;
-    AppendLog(QStringLiteral("Ej ansluten."));
-    state.connected = false;
+    game.receiveBytes(bytes);
 }
 
 void MainWindow::sckUserClose()
 {
-    resetAfterConnectionLost();
+    game.connectionLost();
     PlayAnimation(QStringLiteral("start.flm"));
-    if (state.unloading)
+    if (windowState.unloading)
         return;
     sckUser->Close();
     StartListening();
@@ -140,7 +121,7 @@ void MainWindow::sckUserClose()
 
 void MainWindow::sckUserError()
 {
-    resetAfterConnectionLost();
+    game.connectionLost();
     sckUser->Close();
     StartListening();
 }

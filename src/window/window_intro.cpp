@@ -1,5 +1,5 @@
-// MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
 // SPDX-License-Identifier: GPL-3.0-or-later
+// MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
 
 #include "effects/animation_file.h"
 #include "settings/regular_file.h"
@@ -51,17 +51,17 @@ void MainWindow::PlayAnimation(const QString& fileName)
     NestedEvents nested(*this);
     // A play started from inside this one's events reloads the same frames,
     // and this one reads them on after it: only the outermost play frees them.
-    const bool outermost = state.frames.empty();
+    const bool outermost = windowState.frames.empty();
     if (outermost)
-        state.frames.emplace_back();
+        windowState.frames.emplace_back();
     const auto freeFrames = qScopeGuard([&] {
         if (outermost)
-            std::vector<AnimationFrames>().swap(state.frames);
+            std::vector<AnimationFrames>().swap(windowState.frames);
     });
-    state.stopAnimation = false;
-    state.animLastFrame = parseAnimation(readOrCreate(state.appPath + fileName), state.frames.front());
+    windowState.stopAnimation = false;
+    windowState.animLastFrame = parseAnimation(readOrCreate(windowState.appPath + fileName), windowState.frames.front());
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
-    state.animFrame = 0;
+    windowState.animFrame = 0;
     for (;;) {
         const auto frameStart = SteadyClock::now();
         if (windowOptions.frameStarted)
@@ -69,17 +69,17 @@ void MainWindow::PlayAnimation(const QString& fileName)
         processPendingEvents();
         // The counter lives in the game state, so a play started from inside
         // this one's events moves it too; it wraps from 255 to 0.
-        state.animFrame = std::uint8_t(state.animFrame + 1);
-        if (int(state.animFrame) == int(state.animLastFrame) + 1)
+        windowState.animFrame = std::uint8_t(windowState.animFrame + 1);
+        if (int(windowState.animFrame) == int(windowState.animLastFrame) + 1)
             return;
-        ShowFrame(state.animFrame);
-        if (state.unloading) {
+        ShowFrame(windowState.animFrame);
+        if (windowState.unloading) {
             unloadWhenSafe();
             return;
         }
-        if (state.stopAnimation) {
+        if (windowState.stopAnimation) {
             ClearBoard();
-            state.stopAnimation = false;
+            windowState.stopAnimation = false;
             return;
         }
         const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
@@ -93,13 +93,15 @@ void MainWindow::PlayAnimation(const QString& fileName)
 void MainWindow::ShowFrame(std::uint8_t frame)
 {
     pctBild->clear();
-    const auto& cells = state.frames.front()[frame];
+    const auto& cells = windowState.frames.front()[frame];
+    Board shown;
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {
             const CellValue value = cells[std::size_t(x * BoardSize + y)];
-            state.board(x, y) = value;
+            shown(x, y) = value;
             DrawCell(std::uint8_t(x), std::uint8_t(y), value);
         }
+    game.showFrame(shown);
     pctBild->refresh();
     if (windowOptions.frameShown)
         windowOptions.frameShown(frame);
