@@ -201,30 +201,27 @@ void GameBrowser::pump()
     int held = 0;
     for (const auto& [key, service] : services)
         held += service.stage == Stage::Resolved || service.stage == Stage::Resolving;
-    std::optional<qint64> nextDue;
     while (held < MaxGames && callsInFlight + 2 <= MaxCallsInFlight) {
-        Service* best = nullptr;
-        const Key* bestKey = nullptr;
-        nextDue.reset();
-        for (auto& [key, service] : services) {
-            if (service.stage != Stage::Waiting)
-                continue;
-            if (service.dueMs > now) {
-                nextDue = std::min(nextDue.value_or(service.dueMs), service.dueMs);
-                continue;
-            }
-            if (!best || std::pair{service.failures, service.order} < std::pair{best->failures, best->order}) {
-                best = &service;
-                bestKey = &key;
-            }
+        auto best = services.end();
+        for (auto entry = services.begin(); entry != services.end(); ++entry) {
+            const Service& service = entry->second;
+            if (service.stage == Stage::Waiting && service.dueMs <= now
+                && (best == services.end()
+                    || std::pair{service.failures, service.order} < std::pair{best->second.failures, best->second.order}))
+                best = entry;
         }
-        if (!best)
+        if (best == services.end())
             break;
-        resolve(*bestKey, *best);
+        resolve(best->first, best->second);
         ++held;
     }
+    // Those waiting to be tried again are looked at when the first is due.
+    std::optional<qint64> nextDue;
+    for (const auto& [key, service] : services)
+        if (service.stage == Stage::Waiting && service.dueMs > now)
+            nextDue = std::min(nextDue.value_or(service.dueMs), service.dueMs);
     if (nextDue)
-        retryTimer.start(int(std::max<qint64>(*nextDue - now, 0)));
+        retryTimer.start(int(*nextDue - now));
 }
 
 void GameBrowser::resolve(const Key& key, Service& service)
@@ -265,7 +262,8 @@ void GameBrowser::resolved(const Key& key, quint64 order, const QDBusMessage& re
     }
     if (arguments[8].toUInt() != port) {
         // Another program's service under the game's type: nothing to retry.
-        service.stage = Stage::GivenUp;
+        if (service.stage == Stage::Resolving)
+            service.stage = Stage::GivenUp;
         return;
     }
     service.host = plainNetworkText(arguments[5].toString(), MaxHostLength);

@@ -115,6 +115,7 @@ private slots:
     void connectBoxListsOthersAndConnects();
     void connectBoxShowsNetworkTextPlainAndBounded();
     void unresolvableNamesHideNoGame();
+    void hostThatGetsAnAddressLaterIsListed();
     void goneGamesMakeRoomForWaitingOnes();
     void rowsStayWhileGamesComeAndGo();
     void withoutAvahiNothingChanges_data();
@@ -323,6 +324,24 @@ void AvahiTest::unresolvableNamesHideNoGame()
         qInfo("among 100 names that never resolve: the first game listed after %lld ms, one announced later "
               "after %lld ms more",
               first, clock.elapsed());
+    });
+}
+
+// A game whose host has no address yet is tried again later: once the host
+// has one (here after the daemon's first try has given up), it is listed.
+void AvahiTest::hostThatGetsAnAddressLaterIsListed()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    Publisher game(publishArguments(QStringLiteral("Sen"), port, QStringLiteral("sen.local")));
+    QTRY_COMPARE_WITH_TIMEOUT(browseNames(), 2, AvahiTimeoutMs);
+    withConnectBox(*player, [&](ConnectBox& box) {
+        // The daemon gives up on a host after 5 s.
+        QTest::qWait(6000);
+        QCOMPARE(listed(box), QStringList());
+        const auto host = hostAt(QStringLiteral("sen.local"), QStringLiteral("127.0.0.7"));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Sen | sen.local")}, 30000);
     });
 }
 
