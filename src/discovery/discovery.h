@@ -9,6 +9,7 @@
 
 // A game that another copy announces on the local network, resolved.
 struct FoundGame {
+    QString key;      // which game it is, for matching only: never shown
     QString name;     // plain text, bounded
     QString host;     // plain text, bounded; shown only, never connected to
     QString address;  // the resolved address: IPv4, or IPv6 with its scope
@@ -50,6 +51,6 @@ private:
 // cut to what a DNS-SD instance name can hold.
 QString instanceName(const QString& playerName);
 
-// Text from the network made fit to show: characters that print only, at
-// most `maxLength` of them.
+// Text from the network made fit to show on one line: characters that print
+// only, each run of blanks as one space, at most `maxLength` characters.
 QString plainNetworkText(const QString& text, qsizetype maxLength);

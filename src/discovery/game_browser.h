@@ -4,32 +4,38 @@
 #include "discovery/discovery.h"
 
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <map>
-#include <tuple>
+#include <optional>
+#include <set>
+#include <utility>
 
 class AvahiLink;
 
 // The games of type _plintra._tcp that the daemon sees, each resolved to an
 // address. One game seen on several interfaces or over IPv4 and IPv6 is one
 // entry; its address is an IPv4 one where any resolves.
+//
+// Anyone on the network may announce names that never resolve, so only
+// resolved games count toward the limit of games followed; the others wait
+// in a bounded queue, are resolved a few at a time, and are tried again
+// after a failure, a bounded number of times, later each time.
 class GameBrowser : public QObject {
     Q_OBJECT
 public:
-    GameBrowser(const AvahiLink& link, QObject* parent)
-        : QObject(parent)
-        , link(link)
-    {
-    }
+    GameBrowser(const AvahiLink& link, QObject* parent);
     ~GameBrowser() override;
 
     void start(quint16 port);
     void stop();
-    // Resolved games; `isOwn` tells which names may be this window's own.
+    // Resolved games in the order they were first seen; `isOwn` tells which
+    // names may be this window's own.
     QList<FoundGame> games(const std::function<bool(const QString& name)>& isOwn) const;
 
     void daemonCame();
@@ -42,29 +48,41 @@ private slots:
     void itemRemove(const QDBusMessage& message);
 
 private:
-    // One sighting: interface, protocol, instance name, domain.
-    using Key = std::tuple<int, int, QString, QString>;
-    struct Sighting {
+    // A game: instance name and domain (the type is always the game's).
+    using Key = std::pair<QString, QString>;
+    enum class Stage { Waiting, Resolving, Resolved, GivenUp };
+    struct Service {
+        std::set<std::pair<int, int>> seenOn;  // interface, protocol
+        Stage stage = Stage::Waiting;
+        int failures = 0;
+        qint64 dueMs = 0;   // when it may be resolved (again)
+        quint64 order = 0;  // when it was first seen
+        int callsLeft = 0;  // of the attempt under way
         bool ourOwn = false;
         QHostAddress ipv4;
         QHostAddress ipv6;
         QString host;
-        quint64 id = 0;
     };
 
     void step();
-    void resolve(const Key& key, quint64 id, int addressProtocol);
-    void resolved(const Key& key, quint64 id, const QDBusMessage& reply);
+    void pump();
+    void resolve(const Key& key, Service& service);
+    void resolved(const Key& key, quint64 order, const QDBusMessage& reply);
+    void attemptEnded(Service& service);
+    bool makeRoom();
     void forget();
     void connectSignals(bool on);
-    static std::optional<Key> keyOf(const QDBusMessage& message);
+    static std::optional<std::pair<Key, std::pair<int, int>>> sightingOf(const QDBusMessage& message);
 
     const AvahiLink& link;
     bool wanted = false;
     bool busy = false;
     quint16 port = 0;
     QString browserPath;
-    std::map<Key, Sighting> sightings;
-    quint64 nextId = 1;
+    std::map<Key, Service> services;
+    quint64 nextOrder = 1;
     quint64 generation = 0;
+    int callsInFlight = 0;
+    QElapsedTimer clock;
+    QTimer retryTimer;
 };

@@ -30,11 +30,21 @@ QString plainNetworkText(const QString& text, qsizetype maxLength)
 {
     QString plain;
     qsizetype length = 0;
+    bool afterBlank = false;
     for (char32_t character : text.toUcs4()) {
+        const QChar::Category category = QChar::category(character);
+        // A run of blanks would push what follows out of view.
+        if (category == QChar::Separator_Space) {
+            if (afterBlank)
+                continue;
+            character = u' ';
+        }
+        afterBlank = category == QChar::Separator_Space;
+        // Line and paragraph separators print, but break the line.
+        if (!QChar::isPrint(character) || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            character = ReplacementCharacter;
         if (length++ == maxLength)
             break;
-        if (!QChar::isPrint(character))
-            character = ReplacementCharacter;
         plain += QString::fromUcs4(&character, 1);
     }
     return plain;

@@ -14,8 +14,10 @@
 #include "discovery/connect_box.h"
 #include "discovery/discovery.h"
 
-#include <QListWidget>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -37,15 +39,40 @@ bool hasGame(const QList<BrowsedGame>& games, const QString& name, quint16 port)
 }
 
 
+// The box's rows, top to bottom, as "name | host"; a greyed row starts with "~".
 QStringList listed(const ConnectBox& box)
 {
     QStringList entries;
     if (!box.gamesList()->isVisible())
         return entries;
-    for (int row = 0; row < box.gamesList()->count(); ++row)
-        entries.append(box.gamesList()->item(row)->text());
+    for (int row = 0; row < box.gamesList()->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = box.gamesList()->topLevelItem(row);
+        entries.append((item->flags() & Qt::ItemIsEnabled ? QString() : QStringLiteral("~")) + item->text(0)
+                       + QStringLiteral(" | ") + item->text(1));
+    }
     return entries;
 }
+
+QPoint rowCentre(const ConnectBox& box, int row)
+{
+    return box.gamesList()->visualItemRect(box.gamesList()->topLevelItem(row)).center();
+}
+
+QStringList publishArguments(const QString& name, quint16 port, const QString& host = QString())
+{
+    QStringList arguments{QStringLiteral("-s")};
+    if (!host.isEmpty())
+        arguments << QStringLiteral("-H") << host;
+    return arguments << name << QStringLiteral("_plintra._tcp") << QString::number(port);
+}
+
+// A host name with an address of its own, announced as long as the object lives.
+std::unique_ptr<Publisher> hostAt(const QString& host, const QString& address)
+{
+    return std::make_unique<Publisher>(QStringList{QStringLiteral("-a"), QStringLiteral("-R"), host, address});
+}
+
+using Publishers = std::vector<std::unique_ptr<Publisher>>;
 
 // Opens the window's connect box and runs `inside` with it; the box is
 // cancelled afterwards unless `inside` has closed it.
@@ -88,6 +115,10 @@ private slots:
     void collidingNameTakesAvahisAlternative();
     void connectBoxListsOthersAndConnects();
     void connectBoxShowsNetworkTextPlainAndBounded();
+    void unresolvableNamesHideNoGame();
+    void hostThatGetsAnAddressLaterIsListed();
+    void goneGamesMakeRoomForWaitingOnes();
+    void rowsStayWhileGamesComeAndGo();
     void withoutAvahiNothingChanges_data();
     void withoutAvahiNothingChanges();
     void daemonStartedLaterIsUsed();
@@ -190,13 +221,14 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     withConnectBox(*host, [&](ConnectBox& box) {
         auto other = std::make_unique<Publisher>(QStringList{QStringLiteral("-s"), QStringLiteral("Cesar"),
                                                              QStringLiteral("_plintra._tcp"), QString::number(port)});
-        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Cesar (plintra-test.local)")},
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Cesar | plintra-test.local")},
                                   AvahiTimeoutMs);
         other.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList(), AvahiTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("~Cesar | plintra-test.local")},
+                                  AvahiTimeoutMs);
     });
 
-    const QString entry = QStringLiteral("Anna (%1.local)").arg(AvahiHostName);
+    const QString entry = QStringLiteral("Anna | %1.local").arg(AvahiHostName);
     withConnectBox(*guest, [&](ConnectBox& box) {
         QTRY_VERIFY_WITH_TIMEOUT(listed(box).contains(entry), AvahiTimeoutMs);
         // The box is still the address box it always was.
@@ -212,8 +244,7 @@ void AvahiTest::connectBoxListsOthersAndConnects()
         QTRY_VERIFY(field->geometry().bottom() < box.gamesList()->geometry().top());
         QVERIFY(box.gamesList()->geometry().bottom() < box.mapFromGlobal(okButton->mapToGlobal(QPoint(0, 0))).y());
         const int row = int(listed(box).indexOf(entry));
-        QTest::mouseClick(box.gamesList()->viewport(), Qt::LeftButton, {},
-                          box.gamesList()->visualItemRect(box.gamesList()->item(row)).center());
+        QTest::mouseClick(box.gamesList()->viewport(), Qt::LeftButton, {}, rowCentre(box, row));
         QCOMPARE(box.textValue(), QStringLiteral("127.0.0.1"));
         QTest::keyClick(field, Qt::Key_Return);
     });
@@ -226,8 +257,9 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     QVERIFY(guest.settingsFile().contains("\r\nIP 127.0.0.1\r\n"));
 }
 
-// Names and hosts come from anyone on the network: shown as plain text, cut
-// to a DNS label's length; a game whose host has no address is not listed.
+// Names and hosts come from anyone on the network: shown as plain text on
+// one line, cut to a DNS label's length, the host in a column of its own; a
+// game whose host has no address is not listed.
 void AvahiTest::connectBoxShowsNetworkTextPlainAndBounded()
 {
     const quint16 port = ports.next();
@@ -239,12 +271,155 @@ void AvahiTest::connectBoxShowsNetworkTextPlainAndBounded()
                        QStringLiteral("Ingen"), QStringLiteral("_plintra._tcp"), QString::number(port)});
     Publisher elsewhere({QStringLiteral("-s"), QStringLiteral("Annan"), QStringLiteral("_plintra._tcp"),
                          QString::number(port + 50)});
+    // Names that would pass for another line or another game's host.
+    Publisher lines(publishArguments(QStringLiteral("Rad\u2028ett\u2029"), port));
+    Publisher padded(publishArguments(QStringLiteral("Anna") + QString(30, u' ') + QStringLiteral("(anna-pc.local)"), port));
     withConnectBox(*player, [&](ConnectBox& box) {
-        const QString shown = QStringLiteral("<b>fet</b>\ufffd") + QString(52, u'x') + QStringLiteral(" (plintra-test.local)");
-        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{shown}, AvahiTimeoutMs);
+        const QString host = QStringLiteral(" | plintra-test.local");
+        QStringList shown{QStringLiteral("<b>fet</b>\ufffd") + QString(52, u'x') + host,
+                          QStringLiteral("Rad\ufffdett\ufffd") + host, QStringLiteral("Anna (anna-pc.local)") + host};
+        shown.sort();
+        const auto sorted = [](QStringList rows) {
+            rows.sort();
+            return rows;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(sorted(listed(box)), shown, AvahiTimeoutMs);
         QTest::qWait(1000);
-        QCOMPARE(listed(box), QStringList{shown});
+        QCOMPARE(sorted(listed(box)), shown);
+        // The host's column is in view and wide enough for it, beside the longest name.
+        QTreeWidget& list = *box.gamesList();
+        const int hostEnd = list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1);
+        QVERIFY(hostEnd <= list.viewport()->width());
+        const int hostWidth = list.fontMetrics().horizontalAdvance(QStringLiteral("plintra-test.local"));
+        QVERIFY2(list.header()->sectionSize(1) >= hostWidth,
+                 qPrintable(QStringLiteral("host column %1 px, host %2 px, list %3 px")
+                                .arg(list.header()->sectionSize(1))
+                                .arg(hostWidth)
+                                .arg(list.viewport()->width())));
     });
+}
+
+// A hundred names on hosts without an address never resolve; they hide no
+// game, whether it came before them or after.
+void AvahiTest::unresolvableNamesHideNoGame()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    Publisher before(publishArguments(QStringLiteral("Bertil"), port));
+    Publishers ghosts;
+    for (int n = 0; n < 100; ++n)
+        ghosts.push_back(std::make_unique<Publisher>(
+            publishArguments(QStringLiteral("Spam %1").arg(n), port, QStringLiteral("ghost%1.local").arg(n))));
+    QTRY_COMPARE_WITH_TIMEOUT(browseNames(), 102, 30000);  // and the window's own
+    withConnectBox(*player, [&](ConnectBox& box) {
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(listed(box).contains(QStringLiteral("Bertil | plintra-test.local")), 60000);
+        const qint64 first = clock.elapsed();
+        Publisher after(publishArguments(QStringLiteral("Cesar"), port));
+        clock.restart();
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), (QStringList{QStringLiteral("Bertil | plintra-test.local"),
+                                                           QStringLiteral("Cesar | plintra-test.local")}),
+                                  60000);
+        qInfo("among 100 names that never resolve: the first game listed after %lld ms, one announced later "
+              "after %lld ms more",
+              first, clock.elapsed());
+    });
+}
+
+// A game whose host has no address yet is tried again later: once the host
+// has one (here after the daemon's first try has given up), it is listed.
+void AvahiTest::hostThatGetsAnAddressLaterIsListed()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    Publisher game(publishArguments(QStringLiteral("Sen"), port, QStringLiteral("sen.local")));
+    QTRY_COMPARE_WITH_TIMEOUT(browseNames(), 2, AvahiTimeoutMs);
+    withConnectBox(*player, [&](ConnectBox& box) {
+        // The daemon gives up on a host after 5 s.
+        QTest::qWait(6000);
+        QCOMPARE(listed(box), QStringList());
+        const auto host = hostAt(QStringLiteral("sen.local"), QStringLiteral("127.0.0.7"));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box), QStringList{QStringLiteral("Sen | sen.local")}, 30000);
+    });
+}
+
+// While the list is full, a game waits; it is listed once another goes,
+// with the box open all along. The rows already there stay where they are.
+void AvahiTest::goneGamesMakeRoomForWaitingOnes()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    // The window's own game holds one of the 64 places.
+    Publishers fakes;
+    for (int n = 0; n < 63; ++n)
+        fakes.push_back(std::make_unique<Publisher>(publishArguments(QStringLiteral("Fyll %1").arg(n), port)));
+    withConnectBox(*player, [&](ConnectBox& box) {
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box).size(), 63, 30000);
+        const QStringList full = listed(box);
+        Publisher waiting(publishArguments(QStringLiteral("Anna"), port));
+        QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
+        QTest::qWait(1000);
+        QCOMPARE(listed(box), full);
+        fakes.erase(fakes.begin(), fakes.begin() + 3);
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box).size(), 64, AvahiTimeoutMs);
+        QCOMPARE(listed(box).last(), QStringLiteral("Anna | plintra-test.local"));
+        QCOMPARE(listed(box).filter(QRegularExpression(QStringLiteral("^~"))).size(), 3);
+        for (int row = 0; row < 63; ++row)
+            QCOMPARE(listed(box)[row].remove(QRegularExpression(QStringLiteral("^~"))), full[row]);
+    });
+}
+
+// Rows stay where they are while games come and go: what the player
+// double-clicks is what was there, and the address saved is that game's.
+void AvahiTest::rowsStayWhileGamesComeAndGo()
+{
+    const quint16 port = ports.next();
+    Player player(port);
+    NET_CHECK(player.show());
+    std::map<QString, std::unique_ptr<Publisher>> hosts;
+    std::map<QString, std::unique_ptr<Publisher>> games;
+    const auto publish = [&](const QString& name, const QString& address) {
+        const QString host = name.toLower() + QStringLiteral(".local");
+        hosts[name] = hostAt(host, address);
+        games[name] = std::make_unique<Publisher>(publishArguments(name, port, host));
+    };
+    const auto row = [](const QString& name) { return name + QStringLiteral(" | ") + name.toLower() + QStringLiteral(".local"); };
+    withConnectBox(*player, [&](ConnectBox& box) {
+        // One at a time, so that the order they are seen in is known.
+        QStringList expected;
+        for (const auto& [name, address] : {std::pair{QStringLiteral("Doris"), QStringLiteral("127.0.0.2")},
+                                            std::pair{QStringLiteral("Adam"), QStringLiteral("127.0.0.3")},
+                                            std::pair{QStringLiteral("Cesar"), QStringLiteral("127.0.0.4")}}) {
+            publish(name, address);
+            expected.append(row(name));
+            QTRY_COMPARE_WITH_TIMEOUT(listed(box), expected, AvahiTimeoutMs);
+        }
+        // A new game comes last, whatever its name; one that goes is greyed where it was.
+        publish(QStringLiteral("Bertil"), QStringLiteral("127.0.0.5"));
+        games.erase(QStringLiteral("Adam"));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box),
+                                  (QStringList{row("Doris"), u'~' + row("Adam"), row("Cesar"), row("Bertil")}),
+                                  AvahiTimeoutMs);
+        // A greyed row is not chosen, by a click or by a double-click.
+        const QString typed = box.textValue();
+        QTest::mouseClick(box.gamesList()->viewport(), Qt::LeftButton, {}, rowCentre(box, 1));
+        QTest::mouseDClick(box.gamesList()->viewport(), Qt::LeftButton, {}, rowCentre(box, 1));
+        QCOMPARE(box.textValue(), typed);
+        QVERIFY(box.isVisible());
+        // Aimed at Cesar; Doris goes before the click lands.
+        const QPoint aimed = rowCentre(box, 2);
+        games.erase(QStringLiteral("Doris"));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(box).first(), u'~' + row("Doris"), AvahiTimeoutMs);
+        QTest::mouseClick(box.gamesList()->viewport(), Qt::LeftButton, {}, aimed);
+        QTest::mouseDClick(box.gamesList()->viewport(), Qt::LeftButton, {}, aimed);
+        QVERIFY(!box.isVisible());
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*player).state().peerAddress, QStringLiteral("127.0.0.4"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(player.settingsFile().contains("\r\nIP 127.0.0.4\r\n"), 5000);
 }
 
 void AvahiTest::withoutAvahiNothingChanges_data()

@@ -47,6 +47,13 @@ void NamesTest::shownPlain_data()
     QTest::newRow("markup stays text") << QStringLiteral("<b>x</b>") << QStringLiteral("<b>x</b>");
     QTest::newRow("line break and escape") << QStringLiteral("a\nb\x1b") << QStringLiteral("a\ufffdb\ufffd");
     QTest::newRow("direction override") << QStringLiteral("a\u202eb") << QStringLiteral("a\ufffdb");
+    // Printable by Unicode's letter, but each starts a new line in a list row.
+    QTest::newRow("line and paragraph separators") << QStringLiteral("Anna\u2028x\u2029") << QStringLiteral("Anna\ufffdx\ufffd");
+    // Padding that would push the host out of view, in any kind of blank.
+    QTest::newRow("run of spaces folded") << QStringLiteral("Anna") + QString(40, u' ') + QStringLiteral("(anna-pc.local)")
+                                          << QStringLiteral("Anna (anna-pc.local)");
+    QTest::newRow("other blanks folded to one space") << QStringLiteral("a\u00a0\u2003\u3000 b  ") << QStringLiteral("a b ");
+    QTest::newRow("folded before it is cut") << QString(70, u' ') + QString(70, u'x') << u' ' + QString(62, u'x');
     QTest::newRow("cut to the bound") << QString(80, u'x') << QString(63, u'x');
     QTest::newRow("emoji counts once") << QString(62, u'x') + emoji + u'y' << QString(62, u'x') + emoji;
 }

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -235,11 +236,13 @@ QList<BrowsedGame> LiveBrowser::games()
     return now;
 }
 
-QList<BrowsedGame> browseGames()
+// The lines of a run of avahi-browse -pt with `arguments` more, while the
+// event loop keeps running.
+static QStringList browseOnce(const QStringList& arguments)
 {
     QProcess browse;
     browse.start(QStringLiteral("avahi-browse"),
-                 {QStringLiteral("-r"), QStringLiteral("-p"), QStringLiteral("-t"), QStringLiteral("_plintra._tcp")});
+                 QStringList{QStringLiteral("-p"), QStringLiteral("-t")} + arguments + QStringList{QStringLiteral("_plintra._tcp")});
     QDeadlineTimer deadline(StartTimeoutMs);
     while (browse.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -249,8 +252,24 @@ QList<BrowsedGame> browseGames()
         browse.kill();
         browse.waitForFinished();
     }
+    return QString::fromUtf8(browse.readAllStandardOutput()).split(u'\n');
+}
+
+int browseNames()
+{
+    QSet<QString> names;
+    for (const QString& line : browseOnce({})) {
+        const QStringList fields = line.split(u';');
+        if (fields.size() >= 4 && fields[0] == QStringLiteral("+"))
+            names.insert(fields[3]);
+    }
+    return int(names.size());
+}
+
+QList<BrowsedGame> browseGames()
+{
     QList<BrowsedGame> games;
-    for (const QString& line : QString::fromUtf8(browse.readAllStandardOutput()).split(u'\n')) {
+    for (const QString& line : browseOnce({QStringLiteral("-r")})) {
         const QStringList fields = line.split(u';');
         if (fields.size() >= 10 && fields[0] == QStringLiteral("="))
             games.append({unescape(fields[3]), fields[6], fields[7], fields[8].toUShort()});

@@ -68,6 +68,9 @@ private:
 // event loop keeps running.
 QList<BrowsedGame> browseGames();
 
+// How many _plintra._tcp names Avahi sees now, resolved or not (avahi-browse -pt).
+int browseNames();
+
 // A service announced by avahi-publish for as long as the object lives.
 class Publisher {
 public:
