@@ -418,7 +418,7 @@ void AvahiTest::rowsStayWhileGamesComeAndGo()
         QTest::mouseDClick(box.gamesList()->viewport(), Qt::LeftButton, {}, aimed);
         QVERIFY(!box.isVisible());
     });
-    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*player).state().peerAddress, QStringLiteral("127.0.0.4"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*player).windowState().peerAddress, QStringLiteral("127.0.0.4"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(player.settingsFile().contains("\r\nIP 127.0.0.4\r\n"), 5000);
 }
 
