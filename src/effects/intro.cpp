@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "effects/animation_file.h"
+#include "effects/intro_place.h"
 #include "settings/regular_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
@@ -59,7 +60,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
             std::vector<AnimationFrames>().swap(state.frames);
     });
     state.stopAnimation = false;
-    state.animLastFrame = parseAnimation(readOrCreate(state.appPath + fileName), state.frames.front());
+    state.animLastFrame = parseAnimation(readOrCreate(animationFilePath(state.appPath, fileName)), state.frames.front());
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
     state.animFrame = 0;
     for (;;) {
