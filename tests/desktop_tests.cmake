@@ -85,3 +85,9 @@ plintra_add_test(desktop_screenshot SOURCES desktop/screenshot_test.cpp)
 target_compile_definitions(desktop_screenshot PRIVATE
     PLINTRA_SCREENSHOT="${CMAKE_SOURCE_DIR}/packaging/screenshot.png"
     PLINTRA_METAINFO="${PLINTRA_METAINFO_FILE}")
+
+# The game as a Wayland client on a headless Weston of its own (weston and
+# qt6-wayland come with test.sh's packages); skipped, with the reason, where
+# either is missing.
+plintra_add_test(desktop_wayland SOURCES desktop/wayland_test.cpp net/net_fixture.h support/x_session.h)
+set_tests_properties(desktop_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
