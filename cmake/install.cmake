@@ -135,9 +135,9 @@ set(CPACK_STRIP_FILES TRUE)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME plintra-${PROJECT_VERSION})
 # Everything of the source folder but git's data and build folders.
-string(REPLACE "." "\\." PLINTRA_SOURCE_PATTERN "${CMAKE_SOURCE_DIR}")
-set(CPACK_SOURCE_IGNORE_FILES "^${PLINTRA_SOURCE_PATTERN}/\\.git(/|$)" "^${PLINTRA_SOURCE_PATTERN}/build[^/]*/"
-    "^${PLINTRA_SOURCE_PATTERN}/\\.cache/" "/compile_commands\\.json$" "\\.user$")
+string(REPLACE "." "\\\\." PLINTRA_SOURCE_PATTERN "${CMAKE_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${PLINTRA_SOURCE_PATTERN}/\\\\.git(/|$)" "^${PLINTRA_SOURCE_PATTERN}/build[^/]*/"
+    "^${PLINTRA_SOURCE_PATTERN}/\\\\.cache/" "/compile_commands\\\\.json$" "\\\\.user$")
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -216,6 +216,7 @@ private slots:
     void standardTreeHoldsWhatItMust();
     void standardTreeHoldsNothingElse();
     void standardTreePlaysItsIntroFromTheDataFolder();
+    void sourceArchiveHoldsTheSourceAlone();
 
 private:
     QTemporaryDir scratch;
@@ -505,6 +506,32 @@ void InstalledCopyTest::standardTreePlaysItsIntroFromTheDataFolder()
     QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("start.flm"))));
     QVERIFY(QDir(destination + QStringLiteral("/usr/lib/plintra")).entryList(QDir::Files).size()
             <= programFolderBefore.size() + 1);  // config.cfg at most, as root may write there
+}
+
+void InstalledCopyTest::sourceArchiveHoldsTheSourceAlone()
+{
+    const QString packages = scratch.filePath(QStringLiteral("source"));
+    const CommandResult packed = desktop::runCommand(
+        QStringLiteral(PLINTRA_CPACK_COMMAND),
+        {QStringLiteral("--config"), QStringLiteral(PLINTRA_BUILD_DIR "/CPackSourceConfig.cmake"), QStringLiteral("-B"),
+         packages});
+    QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
+    const QStringList archives = QDir(packages).entryList({QStringLiteral("*.tar.gz")}, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    const CommandResult listed =
+        desktop::runCommand(QStringLiteral("tar"), {QStringLiteral("-tzf"), packages + u'/' + archives.first()});
+    QVERIFY2(listed.finished && listed.exitCode == 0, qPrintable(describe(listed)));
+    const QStringList entries = QString::fromUtf8(listed.output).split(u'\n', Qt::SkipEmptyParts);
+    const QString top = archives.first().chopped(int(qstrlen(".tar.gz"))) + u'/';
+    for (const QString& file : {QStringLiteral("CMakeLists.txt"), QStringLiteral("src/main.cpp"),
+                                QStringLiteral("packaging/plintra.6"), QStringLiteral("tests/desktop/installed_copy_test.cpp")})
+        QVERIFY2(entries.contains(top + file), qPrintable(file));
+    // Nothing of a build (this test runs from one inside the source) nor of git.
+    const QRegularExpression foreign(QStringLiteral("^[^/]+/(build[^/]*|\\.git)(/|$)"));
+    for (const QString& entry : entries) {
+        QVERIFY2(entry.startsWith(top), qPrintable(entry));
+        QVERIFY2(!foreign.match(entry).hasMatch(), qPrintable(entry));
+    }
 }
 
 QTEST_GUILESS_MAIN(InstalledCopyTest)
