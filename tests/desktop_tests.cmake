@@ -91,3 +91,8 @@ target_compile_definitions(desktop_screenshot PRIVATE
 # either is missing.
 plintra_add_test(desktop_wayland SOURCES desktop/wayland_test.cpp net/net_fixture.h support/x_session.h)
 set_tests_properties(desktop_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The urgency of a window behind another, on Xvfb with openbox (test.sh
+# installs it); skipped, with the reason, where either is missing.
+plintra_add_test(desktop_attention SOURCES desktop/attention_test.cpp net/net_fixture.h support/x_session.h)
+set_tests_properties(desktop_attention PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)

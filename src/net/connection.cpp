@@ -84,6 +84,7 @@ void MainWindow::sckUserConnectionRequest()
     receiver.clear();
     state.isHost = true;
     state.connected = true;
+    askForAttention();
     startGameAsHost();
 }
 
@@ -92,6 +93,7 @@ void MainWindow::sckUserConnect()
     state.stopAnimation = true;
     state.isHost = false;
     state.connected = true;
+    askForAttention();
 }
 
 namespace {

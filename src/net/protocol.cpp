@@ -130,6 +130,7 @@ void MainWindow::handleGuestHello(const GuestHello& hello)
 void MainWindow::handleChat(const Chat& chat)
 {
     AppendLog(visibleText(chat.line));
+    askForAttention();
 }
 
 void MainWindow::handleStartInfo(const StartInfo& info)
@@ -153,6 +154,7 @@ void MainWindow::handleMove(const Move& move)
     const bool lost = FindFive(state.board, OpponentStone, state.winLine, state.winValue);
     if (isMinimized())
         showNormal();
+    askForAttention();
     if (lost) {
         SetStatus(QStringLiteral("Du har förlorat!"));
         tmrBlink->start();

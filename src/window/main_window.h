@@ -174,6 +174,9 @@ private:
     friend class NestedEvents;
     void processPendingEvents();
     void unloadWhenSafe();
+    // Asks the desktop to draw the player's eye to this window, until it is
+    // activated; nothing while it is the active window.
+    void askForAttention();
 
     MainWindow* windowOpenedAtStartup();
 
