@@ -12,11 +12,13 @@ source scripts/common.sh
 # dpkg-shlibdeps and file); the accessibility test reads the program through
 # AT-SPI on a D-Bus session of its own, with Debian's Python bindings; the
 # discovery tests start a system bus and an Avahi daemon of their own; the
-# vanished-partner test makes its partner vanish with ip and nft.
+# vanished-partner test makes its partner vanish with ip and nft; the Wayland
+# test runs the game on a headless Weston through Qt's Wayland plugin; the
+# attention test reads the window manager's (openbox) state of a window.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
     dpkg-dev file lintian
     dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils
-    iproute2 nftables)
+    iproute2 nftables weston qt6-wayland openbox)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The benchmarks are built by a plain cmake build and run by hand;

@@ -5,20 +5,19 @@
 #     build/bench/desktop_startup_bench [--runs 20] [--settle 5.5]
 #
 # The game is compared with three floors: a bare window, one with the game's
-# opening text in its font, and one that also listens on a TCP port.
+# opening text in a plain QLabel, and one that also listens on a TCP port.
 
-# The floors link nothing of the game but its font choice, and Qt Network only
-# where they listen, so that each loads no library it does not use.
+# The floors link nothing of the game, and Qt Network only where they listen,
+# so that each loads no library it does not use.
 add_executable(desktop_bare_window desktop/bare_window.cpp)
 target_link_libraries(desktop_bare_window PRIVATE Qt6::Widgets)
-add_executable(desktop_text_window desktop/bare_window.cpp ${CMAKE_SOURCE_DIR}/src/window/fonts.cpp)
+add_executable(desktop_text_window desktop/bare_window.cpp)
 target_compile_definitions(desktop_text_window PRIVATE FLOOR_TEXT)
 target_link_libraries(desktop_text_window PRIVATE Qt6::Widgets)
-add_executable(desktop_listening_window desktop/bare_window.cpp ${CMAKE_SOURCE_DIR}/src/window/fonts.cpp)
+add_executable(desktop_listening_window desktop/bare_window.cpp)
 target_compile_definitions(desktop_listening_window PRIVATE FLOOR_TEXT FLOOR_LISTENS)
 target_link_libraries(desktop_listening_window PRIVATE Qt6::Widgets Qt6::Network)
 foreach(floor desktop_bare_window desktop_text_window desktop_listening_window)
-    target_include_directories(${floor} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     set_target_properties(${floor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 endforeach()
 

@@ -8,3 +8,5 @@ plintra_add_test(intro_close_tests SOURCES intro/intro_close_tests.cpp intro/int
 # A start.flm that would be waited on hangs the test until the time-out.
 plintra_add_test(intro_special_files SOURCES intro/intro_special_files_test.cpp)
 set_tests_properties(intro_special_files PROPERTIES TIMEOUT 60)
+# Beside the program, else in the installed data folder.
+plintra_add_test(intro_place SOURCES intro/intro_place_test.cpp)

@@ -2,11 +2,10 @@
 // The floors for the start-up benchmark, each a Qt window of the game's size
 // linked against Qt Widgets (and Qt Network for the last) alone:
 //  - desktop_bare_window: nothing in it;
-//  - desktop_text_window: the game's four opening log lines in a label, in
-//    the game's window font, which brings in the font machinery;
+//  - desktop_text_window: the game's four opening log lines in a plain
+//    QLabel, in Qt's default font, which brings in the font machinery; it
+//    calls nothing of the game's own code;
 //  - desktop_listening_window: the same, listening on a TCP port like the game.
-
-#include "window/fonts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,7 +23,6 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Floor"));
     window.setFixedSize(422, 276);
 #ifdef FLOOR_TEXT
-    window.setFont(windowFont());
     auto* text = new QLabel(QStringLiteral("plintra v.0.8.4\nSkriv in ditt namn\ngenom att skriva:\n/namn [dittnamn]"),
                             &window);
     // Sized to its text, so that the font is loaded before the window is

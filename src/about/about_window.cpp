@@ -3,6 +3,7 @@
 
 #include "about/contact.h"
 #include "window/centring.h"
+#include "window/fixed_size.h"
 #include "window/fonts.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ AboutWindow::AboutWindow(QWidget* opener, QWidget* disabledWindow)
     // A tool window: a thin caption with a close box only, and no taskbar button.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Om..."));
-    setFixedSize(ClientSize);
+    setFixedWindowSize(*this, ClientSize);
     setFont(aboutFont());
     createControls();
     if (opener)

@@ -58,7 +58,7 @@ void Game::handleGuestHello(const GuestHello& hello)
 
 void Game::handleChat(const Chat& chat)
 {
-    view.logLine(visibleText(chat.line));
+    view.chatReceived(visibleText(chat.line));
 }
 
 void Game::handleStartInfo(const StartInfo& info)

@@ -16,6 +16,9 @@ public:
 
     virtual void statusChanged(const QString& text) = 0;
     virtual void logLine(const QString& text) = 0;
+    // A chat line from the partner, for the log like any other line; a view
+    // may also let a player who is away know of it.
+    virtual void chatReceived(const QString& text) { logLine(text); }
 
     // Drawing goes into the board's picture; boardRefreshed puts it on the screen.
     virtual void boardCleared() = 0;

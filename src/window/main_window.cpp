@@ -5,6 +5,7 @@
 #include "net/game_socket.h"
 #include "version.h"
 #include "window/centring.h"
+#include "window/fixed_size.h"
 #include "window/fonts.h"
 #include "window/log_view.h"
 #include "window/nested_events.h"
@@ -55,7 +56,7 @@ MainWindow::MainWindow(WindowOptions options, Role role, MainWindow* startupWind
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Plintra"));
     setWindowIcon(makeWindowIcon());
-    setFixedSize(ClientSize);
+    setFixedWindowSize(*this, ClientSize);
     setFont(windowFont());
     createControls();
     Load();

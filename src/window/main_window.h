@@ -100,6 +100,7 @@ private:
     bool send(const QByteArray& bytes) override;
     void statusChanged(const QString& text) override;
     void logLine(const QString& text) override;
+    void chatReceived(const QString& text) override;
     void boardCleared() override;
     void cellDrawn(Cell cell, CellValue value) override;
     void boardRefreshed() override;
@@ -174,6 +175,9 @@ private:
     class NestedEvents;
     friend class NestedEvents;
     void unloadWhenSafe();
+    // Asks the desktop to draw the player's eye to this window, until it is
+    // activated; nothing while it is the active window.
+    void askForAttention();
 
     MainWindow* windowOpenedAtStartup();
 

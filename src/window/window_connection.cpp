@@ -76,6 +76,7 @@ void MainWindow::sckUserConnectionRequest()
     sckUser->Close();
     discovery->withdraw();
     sckUser->Accept();
+    askForAttention();
     // The game's start runs events inside itself before its first message.
     NestedEvents nested(*this);
     game.connectedAsHost();
@@ -84,6 +85,7 @@ void MainWindow::sckUserConnectionRequest()
 void MainWindow::sckUserConnect()
 {
     game.connectedAsGuest();
+    askForAttention();
 }
 
 namespace {

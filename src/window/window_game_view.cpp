@@ -44,10 +44,17 @@ void MainWindow::boardRefreshed()
     pctBild->refresh();
 }
 
+void MainWindow::chatReceived(const QString& text)
+{
+    AppendLog(text);
+    askForAttention();
+}
+
 void MainWindow::partnerMoved(Cell)
 {
     if (isMinimized())
         showNormal();
+    askForAttention();
 }
 
 void MainWindow::blinkStarted()

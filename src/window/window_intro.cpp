@@ -2,6 +2,7 @@
 // MainWindow's intro: tmrStartTimer, PlayAnimation, ShowFrame.
 
 #include "effects/animation_file.h"
+#include "effects/intro_place.h"
 #include "settings/regular_file.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
@@ -59,7 +60,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
             std::vector<AnimationFrames>().swap(windowState.frames);
     });
     windowState.stopAnimation = false;
-    windowState.animLastFrame = parseAnimation(readOrCreate(windowState.appPath + fileName), windowState.frames.front());
+    windowState.animLastFrame = parseAnimation(readOrCreate(animationFilePath(windowState.appPath, fileName)), windowState.frames.front());
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
     windowState.animFrame = 0;
     for (;;) {

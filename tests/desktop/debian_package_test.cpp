@@ -179,8 +179,9 @@ void DebianPackageTest::control()
     for (const char* dependency : {"fonts-dejavu-core", "libqt6widgets6", "libqt6network6", "libc6"})
         QVERIFY2(depends.contains(dependency), depends.constData());
     const QByteArray recommends = fileValueOf(fields, "Recommends");
-    for (const char* recommended : {"qt6-translations-l10n", "fonts-freefont-ttf"})
+    for (const char* recommended : {"qt6-translations-l10n", "fonts-freefont-ttf", "qt6-wayland"})
         QVERIFY2(recommends.contains(recommended), recommends.constData());
+    QCOMPARE(fileValueOf(fields, "Suggests"), QByteArray("avahi-daemon"));
     QVERIFY(!fileValueOf(fields, "Description").isEmpty());
 }
 
@@ -189,7 +190,7 @@ void DebianPackageTest::layout_data()
     QTest::addColumn<QString>("entry");  // as dpkg-deb -c lists it: mode, owner, path
 
     QTest::newRow("the program in a folder of its own") << "-rwxr-xr-x root/root .* ./usr/lib/plintra/plintra$";
-    QTest::newRow("the intro beside it") << "-rw-r--r-- root/root .* ./usr/lib/plintra/start.flm$";
+    QTest::newRow("the intro in the games' data") << "-rw-r--r-- root/root .* ./usr/share/games/plintra/start.flm$";
     QTest::newRow("the command, a link") << "lrwxrwxrwx root/root .* ./usr/games/plintra -> ../lib/plintra/plintra$";
     QTest::newRow("the menu entry") << "-rw-r--r-- root/root .* ./usr/share/applications/se.plintra.plintra.desktop$";
     QTest::newRow("AppStream") << "-rw-r--r-- root/root .* ./usr/share/metainfo/se.plintra.plintra.metainfo.xml$";
@@ -216,6 +217,9 @@ void DebianPackageTest::nothingOutsideUsr()
     for (const QString& line : listing.split(u'\n', Qt::SkipEmptyParts)) {
         const QString path = entryPath.match(line).captured(1);
         QVERIFY2(path == QLatin1String("./usr/") || path.startsWith(QLatin1String("./usr/")), qPrintable(line));
+        // The intro is data for every architecture: not beside the program.
+        QVERIFY2(!path.endsWith(QLatin1String("/start.flm")) || path.startsWith(QLatin1String("./usr/share/")),
+                 qPrintable(line));
         QVERIFY2(line.contains(QLatin1String(" root/root ")), qPrintable(line));
     }
     // A plain file of the copyright's machine-readable format.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The release folder as a player gets it: installed from the build, packed
-// and unpacked, run from elsewhere on a real X server, added to the menu.
+// The installed game as a player gets it. The portable folder: installed
+// from the build, packed and unpacked, run from elsewhere on a real X server,
+// added to the menu. The standard tree, as a distribution installs it below
+// /usr into a DESTDIR: every file in its place, nothing at the top of the
+// prefix, and the program run from there playing its intro from the data
+// folder.
 
 #include "board/tiles.h"
 #include "effects/animation_file.h"
@@ -139,16 +143,17 @@ std::optional<QRgb> expectedCellPixel(CellValue value, int column, int row)
     return tilePixel(*tile, column, row);
 }
 
-// The first device pixel of the board at scale 2 where `shot` differs from
-// `frame` drawn with every tile pixel doubled; empty when there is none.
-QString firstBoardMismatch(const QImage& shot, const std::array<std::uint8_t, CellCount>& frame, QPoint boardOrigin)
+// The first device pixel of the board at `scale` where `shot` differs from
+// `frame` drawn with every tile pixel `scale` times over; empty when there is none.
+QString firstBoardMismatch(const QImage& shot, const std::array<std::uint8_t, CellCount>& frame, QPoint boardOrigin,
+                           int scale)
 {
-    for (int y = 0; y < 2 * BoardPixels; ++y)
-        for (int x = 0; x < 2 * BoardPixels; ++x) {
-            const int cellX = x / 16;
-            const int cellY = y / 16;
-            const std::optional<QRgb> expected =
-                expectedCellPixel(frame[std::size_t(cellX * BoardSize + cellY)], (x / 2) % 8, (y / 2) % 8);
+    for (int y = 0; y < scale * BoardPixels; ++y)
+        for (int x = 0; x < scale * BoardPixels; ++x) {
+            const int cellX = x / (8 * scale);
+            const int cellY = y / (8 * scale);
+            const std::optional<QRgb> expected = expectedCellPixel(frame[std::size_t(cellX * BoardSize + cellY)],
+                                                                   (x / scale) % 8, (y / scale) % 8);
             if (!expected)
                 continue;
             const QRgb actual = shot.pixel(boardOrigin + QPoint(x, y)) & 0xffffff;
@@ -207,9 +212,16 @@ private slots:
     void menuEntryPointsAtTheFolder_data();
     void menuEntryPointsAtTheFolder();
 
+    void standardTreeHoldsWhatItMust_data();
+    void standardTreeHoldsWhatItMust();
+    void standardTreeHoldsNothingElse();
+    void standardTreePlaysItsIntroFromTheDataFolder();
+    void sourceArchiveHoldsTheSourceAlone();
+
 private:
     QTemporaryDir scratch;
-    QString folder;  // the installed copy
+    QString folder;  // the portable folder
+    QString destination;  // the DESTDIR of the standard tree below /usr
 };
 
 void InstalledCopyTest::initTestCase()
@@ -218,9 +230,20 @@ void InstalledCopyTest::initTestCase()
     // A blank in the folder's name, as in a player's own folders.
     folder = scratch.filePath(QStringLiteral("Mina spel/plintra"));
     const CommandResult installed = desktop::runCommand(
-        QStringLiteral(PLINTRA_CMAKE_COMMAND),
-        {QStringLiteral("--install"), QStringLiteral(PLINTRA_BUILD_DIR), QStringLiteral("--prefix"), folder});
+        QStringLiteral(PLINTRA_CMAKE_COMMAND), {QStringLiteral("--install"), QStringLiteral(PLINTRA_BUILD_DIR),
+                                                QStringLiteral("--prefix"), folder, QStringLiteral("--component"),
+                                                QStringLiteral("portable")});
     QVERIFY2(installed.finished && installed.exitCode == 0, qPrintable(describe(installed)));
+
+    // What a distribution's build runs: the plain install below /usr, into a staging folder.
+    destination = scratch.filePath(QStringLiteral("staging"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DESTDIR"), destination);
+    const CommandResult staged = desktop::runCommand(
+        QStringLiteral(PLINTRA_CMAKE_COMMAND),
+        {QStringLiteral("--install"), QStringLiteral(PLINTRA_BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
+        environment);
+    QVERIFY2(staged.finished && staged.exitCode == 0, qPrintable(describe(staged)));
 }
 
 void InstalledCopyTest::folderHoldsWhatItMust_data()
@@ -264,7 +287,7 @@ void InstalledCopyTest::archiveUnpacksToTheSameFolder()
 {
     const QString packages = scratch.filePath(QStringLiteral("packages"));
     const CommandResult packed = desktop::packBuild(
-        QStringLiteral("TGZ"), QStringLiteral(PLINTRA_BUILD_DIR "/cmake_install.cmake"), packages);
+        QStringLiteral("TGZ"), QStringLiteral(PLINTRA_PORTABLE_INSTALL_SCRIPT), packages);
     QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
     const QStringList archives = QDir(packages).entryList({QStringLiteral("*.tar.gz")}, QDir::Files);
     QCOMPARE(archives.size(), 1);
@@ -340,7 +363,7 @@ void InstalledCopyTest::boardAtScaleTwoDoublesEveryPixel()
         shot = server.screenshot(window, shotFile);
         if (shot.size() != QSize(2 * 422, 2 * 276))
             continue;
-        mismatch = firstBoardMismatch(shot, (*frames)[lastFrame], boardOrigin);
+        mismatch = firstBoardMismatch(shot, (*frames)[lastFrame], boardOrigin, 2);
     }
     QCOMPARE(shot.size(), QSize(2 * 422, 2 * 276));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -401,6 +424,114 @@ void InstalledCopyTest::menuEntryPointsAtTheFolder()
     QVERIFY(!QFileInfo::exists(entry));
     for (const QString& size : IconSizes)
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".local/") + iconPath(size))));
+}
+
+void InstalledCopyTest::standardTreeHoldsWhatItMust_data()
+{
+    QTest::addColumn<QString>("path");  // below the DESTDIR
+    QTest::addColumn<QString>("kind");  // "program", "file" or the target of a link
+
+    QTest::newRow("the program") << QStringLiteral("/usr/lib/plintra/plintra") << QStringLiteral("program");
+    QTest::newRow("the command") << QStringLiteral("/usr/games/plintra") << QStringLiteral("../lib/plintra/plintra");
+    QTest::newRow("the intro") << QStringLiteral("/usr/share/games/plintra/start.flm") << QStringLiteral("file");
+    QTest::newRow("the menu entry") << QStringLiteral("/usr/") + DesktopEntry << QStringLiteral("file");
+    QTest::newRow("AppStream") << QStringLiteral("/usr/share/metainfo/se.plintra.plintra.metainfo.xml")
+                               << QStringLiteral("file");
+    QTest::newRow("the man page") << QStringLiteral("/usr/share/man/man6/plintra.6.gz") << QStringLiteral("file");
+    QTest::newRow("the copyright") << QStringLiteral("/usr/share/doc/plintra/copyright") << QStringLiteral("file");
+    for (const QString& size : IconSizes)
+        QTest::addRow("icon %s", qPrintable(size)) << QStringLiteral("/usr/") + iconPath(size) << QStringLiteral("file");
+}
+
+void InstalledCopyTest::standardTreeHoldsWhatItMust()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, kind);
+    const QFileInfo file(destination + path);
+    if (kind == QLatin1String("program") || kind == QLatin1String("file")) {
+        QVERIFY2(file.isFile() && !file.isSymLink(), qPrintable(file.filePath()));
+        QVERIFY(file.size() > 0);
+        QCOMPARE(file.isExecutable(), kind == QLatin1String("program"));
+    } else {
+        QVERIFY2(file.isSymLink(), qPrintable(file.filePath()));
+        QCOMPARE(QFile::symLinkTarget(file.filePath()), QFileInfo(file.path() + u'/' + kind).absoluteFilePath());
+        QCOMPARE(file.symLinkTarget(), QFileInfo(destination + QStringLiteral("/usr/lib/plintra/plintra")).filePath());
+    }
+}
+
+void InstalledCopyTest::standardTreeHoldsNothingElse()
+{
+    // Only the standard folders below the prefix; the portable folder's files stay out.
+    QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("usr")});
+    QCOMPARE(QDir(destination + QStringLiteral("/usr")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("games"), QStringLiteral("lib"), QStringLiteral("share")}));
+    QVERIFY(filesUnder(destination).filter(QStringLiteral("install-desktop-entry.sh")).isEmpty());
+    QCOMPARE(filesUnder(destination).filter(QStringLiteral("start.flm")),
+             QStringList{QStringLiteral("usr/share/games/plintra/start.flm")});
+}
+
+void InstalledCopyTest::standardTreePlaysItsIntroFromTheDataFolder()
+{
+    QFile intro(destination + QStringLiteral("/usr/share/games/plintra/start.flm"));
+    QVERIFY(intro.open(QIODevice::ReadOnly));
+    auto frames = std::make_unique<AnimationFrames>();
+    const std::uint8_t lastFrame = parseAnimation(intro.readAll(), *frames);
+    QVERIFY(lastFrame > 0);
+
+    QVERIFY2(gamePortIsFree(), "another program holds port 15233");
+    XServer server;
+    QVERIFY2(server.isUp(), "Xvfb did not start");
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QStringList programFolderBefore =
+        QDir(destination + QStringLiteral("/usr/lib/plintra")).entryList(QDir::Files);
+    // Started by its command, as the menu entry starts it.
+    RunningCopy copy(server, destination + QStringLiteral("/usr/games/plintra"), elsewhere.path(), false);
+    const QString window = server.waitForWindow(QStringLiteral("^Plintra$"));
+    QVERIFY2(!window.isEmpty(), qPrintable(noWindow(server, copy)));
+
+    const QString shotFile = elsewhere.filePath(QStringLiteral("shot.png"));
+    QString mismatch = QStringLiteral("no screenshot");
+    // The intro plays for a few seconds and ends on its last frame.
+    for (int attempt = 0; attempt < 100 && !mismatch.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(300);
+        const QImage shot = server.screenshot(window, shotFile);
+        if (shot.size() == QSize(422, 276))
+            mismatch = firstBoardMismatch(shot, (*frames)[lastFrame], QPoint(5, 5), 1);
+    }
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    // No empty intro was made beside the program, nor in the folder it was started from.
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/usr/lib/plintra/start.flm")));
+    QVERIFY(!QFileInfo::exists(elsewhere.filePath(QStringLiteral("start.flm"))));
+    QVERIFY(QDir(destination + QStringLiteral("/usr/lib/plintra")).entryList(QDir::Files).size()
+            <= programFolderBefore.size() + 1);  // config.cfg at most, as root may write there
+}
+
+void InstalledCopyTest::sourceArchiveHoldsTheSourceAlone()
+{
+    const QString packages = scratch.filePath(QStringLiteral("source"));
+    const CommandResult packed = desktop::runCommand(
+        QStringLiteral(PLINTRA_CPACK_COMMAND),
+        {QStringLiteral("--config"), QStringLiteral(PLINTRA_BUILD_DIR "/CPackSourceConfig.cmake"), QStringLiteral("-B"),
+         packages});
+    QVERIFY2(packed.finished && packed.exitCode == 0, qPrintable(describe(packed)));
+    const QStringList archives = QDir(packages).entryList({QStringLiteral("*.tar.gz")}, QDir::Files);
+    QCOMPARE(archives.size(), 1);
+    const CommandResult listed =
+        desktop::runCommand(QStringLiteral("tar"), {QStringLiteral("-tzf"), packages + u'/' + archives.first()});
+    QVERIFY2(listed.finished && listed.exitCode == 0, qPrintable(describe(listed)));
+    const QStringList entries = QString::fromUtf8(listed.output).split(u'\n', Qt::SkipEmptyParts);
+    const QString top = archives.first().chopped(int(qstrlen(".tar.gz"))) + u'/';
+    for (const QString& file : {QStringLiteral("CMakeLists.txt"), QStringLiteral("src/main.cpp"),
+                                QStringLiteral("packaging/plintra.6"), QStringLiteral("tests/desktop/installed_copy_test.cpp")})
+        QVERIFY2(entries.contains(top + file), qPrintable(file));
+    // Nothing of a build (this test runs from one inside the source) nor of git.
+    const QRegularExpression foreign(QStringLiteral("^[^/]+/(build[^/]*|\\.git)(/|$)"));
+    for (const QString& entry : entries) {
+        QVERIFY2(entry.startsWith(top), qPrintable(entry));
+        QVERIFY2(!foreign.match(entry).hasMatch(), qPrintable(entry));
+    }
 }
 
 QTEST_GUILESS_MAIN(InstalledCopyTest)

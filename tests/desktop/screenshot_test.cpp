@@ -53,12 +53,18 @@ private slots:
         WindowProbe(window).tmrStart()->stop();
         QCOMPARE(shot.size(), window.size());
 
-        // The description gives the picture's size too.
+        // Where the build names an address for it, the description gives the
+        // picture's size too; without one it names no screenshot at all.
         QFile metainfo(QStringLiteral(PLINTRA_METAINFO));
         QVERIFY(metainfo.open(QIODevice::ReadOnly));
+        const QString description = QString::fromUtf8(metainfo.readAll());
+        if (!description.contains(QLatin1String("<screenshot"))) {
+            QVERIFY(!description.contains(QLatin1String("://")));
+            return;
+        }
         const QRegularExpressionMatch image =
             QRegularExpression(QStringLiteral("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">https://"))
-                .match(QString::fromUtf8(metainfo.readAll()));
+                .match(description);
         QVERIFY(image.hasMatch());
         QCOMPARE(QSize(image.captured(1).toInt(), image.captured(2).toInt()), shot.size());
     }

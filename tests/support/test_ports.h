@@ -47,6 +47,8 @@ inline constexpr PortRange IntroClose{"intro_close_tests", 23100, 23199};
 inline constexpr PortRange AboutWindow{"about_window", 23200, 23299};
 inline constexpr PortRange DiscoveryAvahi{"discovery_avahi", 23300, 23399};
 inline constexpr PortRange SupportPortBlock{"support_port_block", 23700, 23799};
+inline constexpr PortRange DesktopWayland{"desktop_wayland", 24000, 24049};
+inline constexpr PortRange DesktopAttention{"desktop_attention", 24050, 24099};
 
 // Benchmarks and fuzz targets
 inline constexpr PortRange NetHelloRoundtrip{"net_hello_roundtrip", 20900, 20999};
@@ -61,7 +63,6 @@ inline constexpr PortRange IntroBench{"intro_bench", 23500, 23599};
 inline constexpr PortRange WindowFuzz{"window_fuzz", 23600, 23699};
 
 // Kept for tests now being written elsewhere, one range per piece of work.
-inline constexpr PortRange Packaging{"packaging", 24000, 24099};
 inline constexpr PortRange Game{"game", 24100, 24199};
 inline constexpr PortRange Router{"router", 24200, 24299};
 inline constexpr PortRange Discovery{"discovery", 24300, 24399};
@@ -73,9 +74,9 @@ inline constexpr std::array All{
     NetTwoWindows, NetRawPeer, NetPartnerText, NetSplitLine, WindowKeyboard, PartnerKilled,
     WindowFaults, Flood, SettingsPlaces, IntroSpecialFiles, DesktopScreenshot, WindowScreenSequence,
     WindowBoard, WindowMain, SettingsFile, QuietPartner, Storm, VanishedPartner, IntroPlay,
-    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
+    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
     StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz,
-    Packaging, Game, Router, Discovery, Connection, Files, ScreenReader,
+    Game, Router, Discovery, Connection, Files, ScreenReader,
 };
 
 inline constexpr quint16 GamePort = 15233;
