@@ -23,6 +23,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -61,7 +62,9 @@ private:
 class CheckingView : public GameView {
 public:
     Board picture{};
-    std::bitset<CellCount> flashed;  // cells whose picture a flash may have changed
+    // The cells whose picture a flash may have changed, each once.
+    std::bitset<CellCount> flashed;
+    std::vector<std::uint16_t> flashedCells;
     bool inFlash = false;
     bool linked = true;
     bool blinking = false;
@@ -84,13 +87,18 @@ public:
     {
         picture = Board{};
         flashed.reset();
+        flashedCells.clear();
     }
     void cellDrawn(Cell cell, CellValue value) override
     {
         FUZZ_CHECK(cell.x < BoardSize && cell.y < BoardSize);
         FUZZ_CHECK(value == EmptyCell || value == OwnStone || value == OpponentStone);
         picture(cell.x, cell.y) = value;
-        flashed[std::size_t(cell.y * BoardSize + cell.x)] = inFlash;
+        const auto index = std::uint16_t(cell.y * BoardSize + cell.x);
+        if (inFlash && !flashed[index]) {
+            flashed[index] = true;
+            flashedCells.push_back(index);
+        }
     }
     void boardRefreshed() override {}
     void partnerMoved(Cell cell) override { FUZZ_CHECK(cell.x < BoardSize && cell.y < BoardSize); }
@@ -108,17 +116,18 @@ void checkState(const Game& game, const CheckingView& view)
 {
     const GameState& state = game.state();
     // The picture holds only the values a draw may draw: where it equals the
-    // board, the board holds them too.
-    if (view.flashed.none()) {
+    // board, the board holds them too. Where a flash has been, the board is
+    // checked on its own.
+    if (view.flashedCells.empty()) {
         FUZZ_CHECK(view.picture.cells == state.board.cells);
     } else {
-        for (int y = 0; y < BoardSize; ++y)
-            for (int x = 0; x < BoardSize; ++x) {
-                const CellValue cell = state.board(x, y);
-                FUZZ_CHECK(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
-                if (!view.flashed[std::size_t(y * BoardSize + x)])
-                    FUZZ_CHECK(view.picture(x, y) == cell);
-            }
+        Board unflashed = view.picture;
+        for (const std::uint16_t index : view.flashedCells) {
+            const CellValue cell = state.board.cells[index];
+            FUZZ_CHECK(cell == EmptyCell || cell == OwnStone || cell == OpponentStone);
+            unflashed.cells[index] = cell;
+        }
+        FUZZ_CHECK(unflashed.cells == state.board.cells);
     }
     FUZZ_CHECK(state.lastMove.x < BoardSize && state.lastMove.y < BoardSize);
     for (const Cell& cell : state.winLine)
