@@ -7,7 +7,6 @@
 #include "window/centring.h"
 #include "window/fonts.h"
 #include "window/log_view.h"
-#include "window/nested_events.h"
 #include "window/picture_box.h"
 #include "window/window_icon.h"
 
