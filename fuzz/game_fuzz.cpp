@@ -74,7 +74,7 @@ public:
     bool send(const QByteArray& bytes) override
     {
         MessageReceiver reader;
-        const std::vector<Message> messages = reader.Feed(bytes);
+        const std::vector<Message> messages = reader.feed(bytes);
         FUZZ_CHECK(messages.size() == 1);
         FUZZ_CHECK(reader.heldBytes() == 0);
         FUZZ_CHECK(EncodeMessage(messages.front()) == bytes);
