@@ -5,8 +5,8 @@
 #
 #   bench/fuzz.sh [SECONDS] [TARGET...]
 #
-# The default targets: receiver receiver_codec receiver_cuts window settings
-# animation (600 s each).
+# The default targets: receiver receiver_codec receiver_cuts game window
+# settings animation (600 s each).
 #
 # New inputs collect in build-fuzz/fuzz-work/<target>/, crash inputs in
 # build-fuzz/fuzz-crashes/<target>/ and each run's output in
@@ -20,7 +20,7 @@ source scripts/common.sh
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(receiver receiver_codec receiver_cuts window settings animation)
+[ ${#targets[@]} -gt 0 ] || targets=(receiver receiver_codec receiver_cuts game window settings animation)
 dir="${FUZZ_BUILD_DIR:-build-fuzz}"
 
 ensure_packages "${BUILD_PACKAGES[@]}" clang-14 libclang-rt-14-dev
@@ -34,6 +34,7 @@ cmake --build "$dir" -j "$(jobs_count)" --target "${targets[@]/%/_fuzz}"
 max_len() {
     case "$1" in
         animation) echo 12000 ;;  # room for a header and eleven frames
+        game) echo 8192 ;;        # room for a partner's name past its bound
         *) echo 4096 ;;
     esac
 }

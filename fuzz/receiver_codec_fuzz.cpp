@@ -20,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     MessageReceiver receiver;
-    const std::vector<Message> messages = receiver.Feed(QByteArrayView(data, qsizetype(size)));
+    const std::vector<Message> messages = receiver.feed(QByteArrayView(data, qsizetype(size)));
     if (messages.empty())
         return 0;
     QByteArray bytes;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes += encoded;
     }
     MessageReceiver fresh;
-    FUZZ_CHECK(fresh.Feed(bytes) == messages);
+    FUZZ_CHECK(fresh.feed(bytes) == messages);
     FUZZ_CHECK(fresh.heldBytes() == 0);
     return 0;
 }

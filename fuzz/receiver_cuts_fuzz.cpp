@@ -80,7 +80,7 @@ std::vector<qsizetype> cutsIn(const QByteArray& stream, const std::uint8_t* posi
 
 void feedInto(std::vector<Message>& messages, MessageReceiver& receiver, QByteArrayView read)
 {
-    for (Message& message : receiver.Feed(read))
+    for (Message& message : receiver.feed(read))
         messages.push_back(std::move(message));
 }
 
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stream.isEmpty())
         return 0;
     MessageReceiver whole;
-    const std::vector<Message> uncut = whole.Feed(stream);
+    const std::vector<Message> uncut = whole.feed(stream);
 
     std::vector<Message> messages;
     messages.reserve(uncut.size() + cutCount + 1);

@@ -37,7 +37,7 @@ void checkAnyStream(const std::vector<QByteArrayView>& reads)
     MessageReceiver receiver;
     std::optional<std::size_t> last;
     for (const QByteArrayView read : reads) {
-        for (const Message& message : receiver.Feed(read)) {
+        for (const Message& message : receiver.feed(read)) {
             checkMessage(message, last);
             last = message.index();
         }

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         MessageReceiver receiver;  // the same cutting as the window's, to count its messages
         for (const QByteArrayView read : reads) {
-            const qint64 messages = qint64(receiver.Feed(read).size());
+            const qint64 messages = qint64(receiver.feed(read).size());
             painted.pixels = 0;
             window.receiveBytes(read);
             QCoreApplication::sendPostedEvents();

@@ -10,3 +10,6 @@ function(plintra_add_game_test name)
 endfunction()
 
 plintra_add_game_test(game_start game/game_start_test.cpp)
+plintra_add_game_test(game_turns game/game_turns_test.cpp)
+plintra_add_game_test(game_text game/game_text_test.cpp)
+plintra_add_game_test(game_partner game/game_partner_test.cpp)

@@ -126,7 +126,7 @@ std::vector<QByteArray> received(const std::vector<QByteArray>& reads, unsigned 
     MessageReceiver receiver(signs);
     std::vector<QByteArray> out;
     for (const QByteArray& read : reads)
-        for (const Message& message : receiver.Feed(read)) {
+        for (const Message& message : receiver.feed(read)) {
             const QByteArray bytes = EncodeMessage(message);
             if (isRest(message) && !out.empty())
                 out.back() += bytes.sliced(1);

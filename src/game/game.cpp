@@ -51,7 +51,7 @@ void Game::connectionLost()
 
 void Game::receiveBytes(QByteArrayView bytes)
 {
-    for (const Message& message : receiver.Feed(bytes))
+    for (const Message& message : receiver.feed(bytes))
         HandleMessage(message);
 }
 

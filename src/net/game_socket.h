@@ -14,7 +14,9 @@ class QTcpSocket;
 class QTimer;
 
 // The one game connection of a window, in one of three roles at a time:
-// listener, outgoing connection or accepted connection.
+// listener, outgoing connection or accepted connection. Its calls in mixed
+// case (Close, Listen, Accept, Connect, SendData, GetData, PeekData) are the
+// socket control's own, which the window's handlers are written against.
 //
 // It behaves the way the game's handlers expect, which is not quite how Qt's
 // sockets do: a local Close() raises no event of its own; the partner closing

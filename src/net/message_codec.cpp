@@ -128,7 +128,7 @@ void MessageReceiver::clear()
     helloDue = true;
 }
 
-std::vector<Message> MessageReceiver::Feed(QByteArrayView bytes)
+std::vector<Message> MessageReceiver::feed(QByteArrayView bytes)
 {
     std::vector<Message> messages;
     QByteArray withHeld;

@@ -118,7 +118,7 @@ public:
     {
     }
 
-    std::vector<Message> Feed(QByteArrayView bytes);
+    std::vector<Message> feed(QByteArrayView bytes);
     void clear();
     qsizetype heldBytes() const { return held.size(); }
 

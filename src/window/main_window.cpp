@@ -8,7 +8,6 @@
 #include "window/fixed_size.h"
 #include "window/fonts.h"
 #include "window/log_view.h"
-#include "window/nested_events.h"
 #include "window/picture_box.h"
 #include "window/window_icon.h"
 

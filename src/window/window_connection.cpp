@@ -11,8 +11,6 @@
 
 #include <QInputDialog>
 #include <QTime>
-#include <QCoreApplication>
-#include <QTimer>
 
 void MainWindow::StartListening()
 {

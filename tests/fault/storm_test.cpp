@@ -25,7 +25,7 @@ constexpr int WindowSlice = 1024;  // the most of a backlog the window handles i
 std::vector<QByteArray> feed(MessageReceiver& receiver, QByteArrayView bytes)
 {
     std::vector<QByteArray> encoded;
-    for (const Message& message : receiver.Feed(bytes))
+    for (const Message& message : receiver.feed(bytes))
         encoded.push_back(EncodeMessage(message));
     return encoded;
 }

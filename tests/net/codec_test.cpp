@@ -46,7 +46,7 @@ ByteList feed(MessageReceiver& receiver, const ByteList& reads)
 {
     ByteList out;
     for (const QByteArray& read : reads)
-        for (const Message& message : receiver.Feed(read))
+        for (const Message& message : receiver.feed(read))
             out.append(written(message));
     return out;
 }
@@ -122,7 +122,7 @@ void CodecTest::messageBytes()
     QFETCH(bool, decodesBack);
     QCOMPARE(EncodeMessage(message).toHex(' '), wire.toHex(' '));
     MessageReceiver receiver;
-    const std::vector<Message> decoded = receiver.Feed(wire);
+    const std::vector<Message> decoded = receiver.feed(wire);
     QCOMPARE(decoded.size(), std::size_t(1));
     QCOMPARE(EncodeMessage(decoded.front()).toHex(' '), wire.toHex(' '));
     if (decodesBack)
@@ -158,7 +158,7 @@ void CodecTest::startInfo()
     QFETCH(QByteArray, payload);
     QFETCH(int, value);
     MessageReceiver receiver;
-    const std::vector<Message> messages = receiver.Feed("4" + payload);
+    const std::vector<Message> messages = receiver.feed("4" + payload);
     if (value < 0) {
         QVERIFY(messages.empty());
     } else {
@@ -191,7 +191,7 @@ void CodecTest::firstByte()
     QFETCH(QByteArray, read);
     QFETCH(int, index);
     MessageReceiver receiver;
-    const std::vector<Message> messages = receiver.Feed(read);
+    const std::vector<Message> messages = receiver.feed(read);
     if (index < 0) {
         QVERIFY(messages.empty());
     } else {
@@ -386,7 +386,7 @@ void CodecTest::heldBytesStayBounded()
     MessageReceiver receiver;
     for (int round = 0; round < 3; ++round)
         for (const QByteArray& read : reads) {
-            receiver.Feed(read);
+            receiver.feed(read);
             QVERIFY(receiver.heldBytes() <= MessageReceiver::MaxHeldBytes);
         }
     QCOMPARE(MessageReceiver::MaxHeldBytes, qsizetype(2));

@@ -220,7 +220,7 @@ void SplitLineTest::readsCutAtSegments()
                         ++cuts;
                         cutsAtSegment += got % segment == 0;
                     }
-                    for (const Message& m : receiver.Feed(read)) {
+                    for (const Message& m : receiver.feed(read)) {
                         const Chat* chat = std::get_if<Chat>(&m);
                         other = other || !chat || chat->rest != !line.isEmpty();
                         if (chat)
