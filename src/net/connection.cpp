@@ -6,6 +6,7 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
+#include "text/visible_text.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -28,6 +29,7 @@ void MainWindow::StartListening()
 void MainWindow::ConnectToPeer()
 {
     AppendLog(QStringLiteral("Ansluter: ") + state.peerAddress + QStringLiteral("..."));
+    SetStatus(QStringLiteral("Ansluter till ") + visibleText(state.peerAddress) + QStringLiteral("…"));
     sckUser->Close();
     discovery->withdraw();
     receiver.clear();
@@ -67,6 +69,12 @@ void MainWindow::mnuConnectClick()
 
 void MainWindow::mnuDisconnectClick()
 {
+    // A connect under way is given up as a failed one.
+    if (sckUser->isConnecting()) {
+        sckUser->Close();
+        sckUserError();
+        return;
+    }
     sckUser->Close();
     discovery->withdraw();
     if (state.connected) {
@@ -89,6 +97,7 @@ void MainWindow::sckUserConnectionRequest()
 
 void MainWindow::sckUserConnect()
 {
+    SetStatus(QString());  // no longer "Ansluter till ..."
     state.stopAnimation = true;
     state.isHost = false;
     state.connected = true;

@@ -44,6 +44,8 @@ public:
     // Connects out to a host name, an IPv4 or an IPv6 address.
     void Connect(const QString& host, quint16 port);
     bool isConnected() const;
+    // A connect out under way: the name lookup, or the connection itself.
+    bool isConnecting() const;
     void SendData(const QByteArray& bytes);
     // Between the two, SendData() gathers its bytes and puts them on the wire
     // together at releaseSends() (or from the event loop, should a nested one
@@ -76,6 +78,7 @@ private:
     void raiseDataLater();
     void failConnection();
     void keepAlive();
+    void reportIfAlreadyEnded();
 
     QTcpServer* server = nullptr;
     QTcpSocket* socket = nullptr;
@@ -86,6 +89,7 @@ private:
     std::optional<quint64> dataRaisedFor;  // a dataArrival() already on its way
     PartnerPatience patience;
     QTimer* firstByteTimer = nullptr;
+    QTimer* connectTimer = nullptr;
     int sendHolds = 0;
     bool flushQueued = false;
 };
