@@ -162,6 +162,7 @@ void GameSocket::Connect(const QString& host, quint16 port)
             firstByteTimer->start();
         raiseLater(&GameSocket::connected);
     });
+    connecting = true;
     connectTimer->start();
     outgoing->connectToHost(host, port);
 }
@@ -219,6 +220,7 @@ void GameSocket::dropConnection()
     ++generation;
     firstByteTimer->stop();
     connectTimer->stop();
+    connecting = false;
     QTcpSocket* old = socket;
     socket = nullptr;
     old->disconnect(this);
@@ -263,8 +265,11 @@ void GameSocket::raiseLater(void (GameSocket::*signal)())
 {
     const quint64 raisedFor = generation;
     QMetaObject::invokeMethod(this, [this, signal, raisedFor] {
-        if (raisedFor == generation)
-            emit(this->*signal)();
+        if (raisedFor != generation)
+            return;
+        if (signal == &GameSocket::connected)
+            connecting = false;
+        emit(this->*signal)();
     }, Qt::QueuedConnection);
 }
 
@@ -305,7 +310,7 @@ bool GameSocket::isConnected() const
 
 bool GameSocket::isConnecting() const
 {
-    return socket && !ended && connectTimer->isActive();
+    return socket && !ended && connecting;
 }
 
 void GameSocket::SendData(const QByteArray& bytes)

@@ -44,7 +44,8 @@ public:
     // Connects out to a host name, an IPv4 or an IPv6 address.
     void Connect(const QString& host, quint16 port);
     bool isConnected() const;
-    // A connect out under way: the name lookup, or the connection itself.
+    // A connect out under way: the name lookup, the connection itself, or
+    // its connected() not yet raised.
     bool isConnecting() const;
     void SendData(const QByteArray& bytes);
     // Between the two, SendData() gathers its bytes and puts them on the wire
@@ -90,6 +91,7 @@ private:
     PartnerPatience patience;
     QTimer* firstByteTimer = nullptr;
     QTimer* connectTimer = nullptr;
+    bool connecting = false;
     int sendHolds = 0;
     bool flushQueued = false;
 };

@@ -18,13 +18,14 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr quint16 RestlessPort = 24400;
+constexpr quint16 LeavesBeforeTakenPort = 24403;
 constexpr int IntroFrames = 6;
 constexpr int Cycles = 60;
 // Far longer than a window takes to listen again after the intro, even with every core busy.
 constexpr auto ListensAgainWithin = 20s;
 
 // When a partner leaves, counted from its connect.
-enum class Leaves { AtOnce, AfterFirstByte, AfterAWhile, AfterGreetingAndAWhile, WithASecondOne };
+enum class Leaves { AtOnce, AfterFirstByte, AfterAWhile, AfterGreetingAndAWhile, WithASecondOne, SpeaksAtOnce };
 
 // Connects to the window, retrying while it does not listen; -1 when it
 // never listened again within the bound.
@@ -56,7 +57,7 @@ int comeAndGo(quint16 port, unsigned seed, const std::atomic<bool>& stop)
         const int fd = connectWhenListening(port);
         if (fd < 0)
             return cycle;
-        const auto leaves = Leaves(random() % 5);
+        const auto leaves = Leaves(random() % 6);
         const auto pause = std::chrono::milliseconds(random() % 120);
         int second = -1;
         switch (leaves) {
@@ -75,6 +76,9 @@ int comeAndGo(quint16 port, unsigned seed, const std::atomic<bool>& stop)
                 sendAll(fd, "2R");
             }
             std::this_thread::sleep_for(pause);
+            break;
+        case Leaves::SpeaksAtOnce:
+            sendAll(fd, "2R");
             break;
         case Leaves::WithASecondOne:
             second = connectToLoopback(port);
@@ -98,6 +102,42 @@ int comeAndGo(quint16 port, unsigned seed, const std::atomic<bool>& stop)
 class RestlessPartnersTest : public QObject {
     Q_OBJECT
 private slots:
+    // A partner that has left, or spoken and left, by the time its request is
+    // taken: its end still comes, after what it said, and not only when the
+    // first-byte limit runs out.
+    void partnerGoneBeforeItIsTaken_data()
+    {
+        QTest::addColumn<QByteArray>("said");
+        QTest::addRow("left without a word") << QByteArray();
+        QTest::addRow("spoke and left") << QByteArray("2G");
+    }
+    void partnerGoneBeforeItIsTaken()
+    {
+        QFETCH(QByteArray, said);
+        GameSocket socket(nullptr);
+        QVERIFY(socket.Listen(LeavesBeforeTakenPort));
+        QByteArray received;
+        int ends = 0;
+        connect(&socket, &GameSocket::connectionRequest, &socket, [&] {
+            // Long enough for the partner's end to reach the request first.
+            QTest::qWait(300);
+            socket.Close();
+            socket.Accept();
+        });
+        connect(&socket, &GameSocket::dataArrival, &socket, [&] { received += socket.GetData(); });
+        connect(&socket, &GameSocket::closed, &socket, [&] { ++ends; });
+        connect(&socket, &GameSocket::error, &socket, [&] { ++ends; });
+        {
+            RawPartner partner(LeavesBeforeTakenPort);
+            QVERIFY(partner.connectedOk);
+            QVERIFY(partner.write(said));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 5000);
+        QCOMPARE(received, said);
+        QTest::qWait(100);
+        QCOMPARE(ends, 1);
+    }
+
     void windowListensAgainAfterEachPartner_data()
     {
         QTest::addColumn<unsigned>("seed");
