@@ -200,6 +200,8 @@ private slots:
         QFETCH(QString, address);
         if (address == UnansweredName && !resolverHangs)
             QSKIP("no name server of the test's own");
+        if (address == DroppingAddress && !dropping)
+            QSKIP("needs nft, to drop the connect");
         WindowUnderTest w;
         w.patience.connectWithin = 1s;
         w.open(PrivatePort);
@@ -252,7 +254,7 @@ private slots:
             return;
         if (!inPrivateNetwork)
             QSKIP(qPrintable(whyNoPrivateNetwork));
-        if (!dropping)
+        if (name == "disconnectWhileConnecting" && !dropping)
             QSKIP("needs nft, to drop the connect");
     }
 
