@@ -28,6 +28,10 @@ class QTimer;
 // past a bound fails with error(). A read that leaves bytes behind raises
 // dataArrival() again from the event loop, and the end of the connection is
 // raised only once every byte received has been taken.
+//
+// Nor can a partner make it wait without end: a connect out that has not got
+// through within the patience's bound, and a partner (accepted or connected
+// to) that says nothing for its first-byte limit, fail with error().
 class GameSocket : public QObject {
     Q_OBJECT
 public:

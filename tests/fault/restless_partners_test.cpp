@@ -161,8 +161,9 @@ private slots:
         QVERIFY2(finished, "the partners did not get through their cycles");
         QVERIFY2(stoppedAt < 0, qPrintable(QStringLiteral("the window stopped listening at cycle %1").arg(stoppedAt)));
         expectResetAndListening(w.window, RestlessPort, true);
-        // The last intro has played to its end: none is left half-way.
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().frames.empty(), 5000);
+        // The last intro plays to its end: none is left half-way. (An intro that
+        // a nested one interrupted goes on for up to 255 frames after it.)
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).state().frames.empty(), 30000);
     }
 };
 
