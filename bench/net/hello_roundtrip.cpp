@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long a game window takes to answer the host's hello, over loopback:
 // the bench plays the host against a window that connected to it, sends
-// "1<name>" and waits for the "2<name>" reply, thousands of times. Measured in
+// "1<name>" and waits for the "2<name>" reply, thousands of times. Between
+// two hellos it restarts the game as a host does ("6", the window's "7") and
+// sends the draw ("4"); only the hello and its reply are timed. Measured in
 // the same run, on the same event loop and alternating with it: a plain echo
 // between two Qt sockets, the floor that any answer over loopback costs.
+// Every wait is bounded: a window that does not answer ends the bench.
 //
 //   hello_roundtrip [round trips] [first port]
 
@@ -19,12 +22,15 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr int WarmUpRounds = 200;
+// Far longer than any answer over loopback takes, even with every core busy.
+constexpr qint64 AnswerWithinMs = 10'000;
 
 QTcpSocket* acceptOne(QTcpServer& server)
 {
@@ -38,20 +44,47 @@ QTcpSocket* acceptOne(QTcpServer& server)
     return socket;
 }
 
-// Sends `message` and runs the event loop until `replySize` bytes are back.
-qint64 roundTrip(QTcpSocket& socket, const QByteArray& message, qsizetype replySize)
+// Sends `message` and runs the event loop until `reply` is back; -1 when it
+// does not come, or something else does.
+qint64 roundTrip(QTcpSocket& socket, const QByteArray& message, const QByteArray& reply)
 {
-    QByteArray reply;
+    QByteArray received;
     QElapsedTimer clock;
     clock.start();
     socket.write(message);
     socket.flush();
-    while (reply.size() < replySize) {
+    while (received.size() < reply.size()) {
+        if (clock.elapsed() > AnswerWithinMs)
+            return -1;
         if (socket.bytesAvailable() == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        reply += socket.readAll();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        received += socket.readAll();
     }
-    return clock.nsecsElapsed();
+    return received == reply ? clock.nsecsElapsed() : -1;
+}
+
+// What a host does between two games: the restart request, answered with
+// RestartReady, after which a hello is due again.
+bool restart(QTcpSocket& guest)
+{
+    return roundTrip(guest, "6", "7") >= 0;
+}
+
+// The host's draw, which the guest takes without an answer: sent, and waited
+// for until the window shows it (the draw alternates, so that each one shows).
+bool sendDraw(QTcpSocket& guest, MainWindow& window, int round)
+{
+    const auto hostStarts = std::uint8_t(round % 2);
+    guest.write(hostStarts == 1 ? "41" : "40");
+    guest.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (WindowProbe(window).state().hostStarts != hostStarts) {
+        if (waited.elapsed() > AnswerWithinMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 struct Figures {
@@ -113,14 +146,28 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     const QByteArray hello("1Host");
-    const qsizetype guestHelloSize = 6;  // "2Bench"
+    const QByteArray guestHello("2Bench");
     std::vector<qint64> game;
     std::vector<qint64> floor;
     game.reserve(std::size_t(rounds));
     floor.reserve(std::size_t(rounds));
+    // The window starts with a hello due; after that, each hello follows a restart.
+    WindowProbe(*window).stateForSetUp().hostStarts = 1;
     for (int i = 0; i < WarmUpRounds + rounds; ++i) {
-        const qint64 gameTime = roundTrip(*guest, hello, guestHelloSize);
-        const qint64 echoTime = roundTrip(echoClient, hello, hello.size());
+        if (i > 0 && !restart(*guest)) {
+            std::fprintf(stderr, "round %d: the window did not answer the restart request\n", i);
+            return 1;
+        }
+        const qint64 gameTime = roundTrip(*guest, hello, guestHello);
+        const qint64 echoTime = roundTrip(echoClient, hello, hello);
+        if (gameTime < 0 || echoTime < 0) {
+            std::fprintf(stderr, "round %d: no answer to the %s\n", i, gameTime < 0 ? "hello" : "echo");
+            return 1;
+        }
+        if (!sendDraw(*guest, *window, i)) {
+            std::fprintf(stderr, "round %d: the window did not take the draw\n", i);
+            return 1;
+        }
         if (i >= WarmUpRounds) {
             game.push_back(gameTime);
             floor.push_back(echoTime);

@@ -50,11 +50,15 @@ GameSocket::GameSocket(QObject* parent, PartnerPatience patience)
     , server(new QTcpServer(this))
     , patience(patience)
     , firstByteTimer(new QTimer(this))
+    , connectTimer(new QTimer(this))
 {
     connect(server, &QTcpServer::newConnection, this, &GameSocket::takePendingConnection);
     firstByteTimer->setSingleShot(true);
     firstByteTimer->setInterval(patience.firstByteWithin);
     connect(firstByteTimer, &QTimer::timeout, this, &GameSocket::failConnection);
+    connectTimer->setSingleShot(true);
+    connectTimer->setInterval(patience.connectWithin);
+    connect(connectTimer, &QTimer::timeout, this, &GameSocket::failConnection);
 }
 
 GameSocket::~GameSocket()
@@ -119,6 +123,22 @@ void GameSocket::Accept()
     keepAlive();
     if (socket->bytesAvailable() == 0)
         firstByteTimer->start();
+    reportIfAlreadyEnded();
+}
+
+// A partner that left while it waited to be accepted has said so to no one:
+// its end is raised now, after whatever it sent.
+void GameSocket::reportIfAlreadyEnded()
+{
+    if (ended || socket->state() == QAbstractSocket::ConnectedState)
+        return;
+    ended = true;
+    firstByteTimer->stop();
+    const auto why = socket->error();
+    if (why == QAbstractSocket::RemoteHostClosedError || why == QAbstractSocket::UnknownSocketError)
+        raiseEndLater(&GameSocket::closed);
+    else
+        raiseEndLater(&GameSocket::error);
 }
 
 void GameSocket::Connect(const QString& host, quint16 port)
@@ -134,10 +154,16 @@ void GameSocket::Connect(const QString& host, quint16 port)
     connect(outgoing, &QTcpSocket::connected, this, [this, outgoing] {
         if (outgoing != socket)
             return;
+        connectTimer->stop();
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         keepAlive();
+        // The host greets us at once; one that stays silent is let go.
+        if (socket->bytesAvailable() == 0)
+            firstByteTimer->start();
         raiseLater(&GameSocket::connected);
     });
+    connecting = true;
+    connectTimer->start();
     outgoing->connectToHost(host, port);
 }
 
@@ -193,6 +219,8 @@ void GameSocket::dropConnection()
         return;
     ++generation;
     firstByteTimer->stop();
+    connectTimer->stop();
+    connecting = false;
     QTcpSocket* old = socket;
     socket = nullptr;
     old->disconnect(this);
@@ -221,14 +249,15 @@ void GameSocket::onSocketDisconnected()
     raiseEndLater(&GameSocket::closed);
 }
 
-// A partner that will not read, or that connected and never speaks: the
-// connection fails at once, whatever it still holds.
+// A partner that will not read, that connected and never speaks, or a connect
+// out that takes too long: the connection fails at once, whatever it still holds.
 void GameSocket::failConnection()
 {
     if (!socket || ended)
         return;
     ended = true;
     firstByteTimer->stop();
+    connectTimer->stop();
     raiseLater(&GameSocket::error);
 }
 
@@ -236,8 +265,11 @@ void GameSocket::raiseLater(void (GameSocket::*signal)())
 {
     const quint64 raisedFor = generation;
     QMetaObject::invokeMethod(this, [this, signal, raisedFor] {
-        if (raisedFor == generation)
-            emit(this->*signal)();
+        if (raisedFor != generation)
+            return;
+        if (signal == &GameSocket::connected)
+            connecting = false;
+        emit(this->*signal)();
     }, Qt::QueuedConnection);
 }
 
@@ -274,6 +306,11 @@ void GameSocket::raiseDataLater()
 bool GameSocket::isConnected() const
 {
     return socket && !ended && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool GameSocket::isConnecting() const
+{
+    return socket && !ended && connecting;
 }
 
 void GameSocket::SendData(const QByteArray& bytes)

@@ -30,6 +30,10 @@ class QTimer;
 // past a bound fails with error(). A read that leaves bytes behind raises
 // dataArrival() again from the event loop, and the end of the connection is
 // raised only once every byte received has been taken.
+//
+// Nor can a partner make it wait without end: a connect out that has not got
+// through within the patience's bound, and a partner (accepted or connected
+// to) that says nothing for its first-byte limit, fail with error().
 class GameSocket : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +50,9 @@ public:
     // Connects out to a host name, an IPv4 or an IPv6 address.
     void Connect(const QString& host, quint16 port);
     bool isConnected() const;
+    // A connect out under way: the name lookup, the connection itself, or
+    // its connected() not yet raised.
+    bool isConnecting() const;
     void SendData(const QByteArray& bytes);
     // Between the two, SendData() gathers its bytes and puts them on the wire
     // together at releaseSends() (or from the event loop, should a nested one
@@ -78,6 +85,7 @@ private:
     void raiseDataLater();
     void failConnection();
     void keepAlive();
+    void reportIfAlreadyEnded();
 
     QTcpServer* server = nullptr;
     QTcpSocket* socket = nullptr;
@@ -88,6 +96,8 @@ private:
     std::optional<quint64> dataRaisedFor;  // a dataArrival() already on its way
     PartnerPatience patience;
     QTimer* firstByteTimer = nullptr;
+    QTimer* connectTimer = nullptr;
+    bool connecting = false;
     int sendHolds = 0;
     bool flushQueued = false;
 };

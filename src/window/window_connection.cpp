@@ -6,6 +6,7 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
+#include "text/visible_text.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -26,6 +27,7 @@ void MainWindow::StartListening()
 void MainWindow::ConnectToPeer()
 {
     AppendLog(QStringLiteral("Ansluter: ") + windowState.peerAddress + QStringLiteral("..."));
+    SetStatus(QStringLiteral("Ansluter till ") + visibleText(windowState.peerAddress) + QStringLiteral("…"));
     sckUser->Close();
     discovery->withdraw();
     game.connecting();
@@ -63,6 +65,10 @@ void MainWindow::mnuConnectClick()
 
 void MainWindow::mnuDisconnectClick()
 {
+    // A connect under way is given up: the window is then closed, as when it
+    // only listened, and no longer says that it connects.
+    if (sckUser->isConnecting())
+        SetStatus(QString());
     sckUser->Close();
     discovery->withdraw();
     if (game.disconnect())
@@ -82,6 +88,7 @@ void MainWindow::sckUserConnectionRequest()
 
 void MainWindow::sckUserConnect()
 {
+    SetStatus(QString());  // no longer "Ansluter till ..."
     game.connectedAsGuest();
     askForAttention();
 }
