@@ -9,3 +9,12 @@ set_tests_properties(settings_places PROPERTIES TIMEOUT 60)
 # The read-only cases need an ordinary user: where none can reach the build,
 # the tests report a skip.
 set_tests_properties(settings_file settings_places PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : ")
+
+# Copies in one folder saving their values at once, and a settings file far
+# larger than the program writes (ports 24500-24509).
+add_executable(settings_merger settings/settings_merger.cpp)
+target_link_libraries(settings_merger PRIVATE plintra_logic)
+target_include_directories(settings_merger PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+plintra_add_test(settings_copies SOURCES settings/settings_copies_test.cpp)
+add_dependencies(settings_copies settings_merger)
+target_compile_definitions(settings_copies PRIVATE SETTINGS_MERGER_PATH="$<TARGET_FILE:settings_merger>")

@@ -37,7 +37,7 @@ void MainWindow::RunCommand(const QString& text)
         } else {
             state.playerName = command.argument;
             discovery->rename(instanceName(state.playerName));
-            SaveSettings();
+            SaveSettings(SavedValue::PlayerName);
             AppendLog(QStringLiteral("Ditt namn är nu ") + state.playerName);
         }
         break;

@@ -61,7 +61,7 @@ void MainWindow::mnuConnectClick()
     if (state.unloading || text.isEmpty())
         return;
     state.peerAddress = text;
-    SaveSettings();
+    SaveSettings(SavedValue::PeerAddress);
     ConnectToPeer();
 }
 

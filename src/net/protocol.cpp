@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "net/message_codec.h"
+#include "net/name_bound.h"
 #include "text/visible_cut.h"
 #include "text/visible_text.h"
 #include "window/main_window.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-// A name from the partner is shown in the status line; no real one comes
-// near this, and a longer one is cut.
-constexpr qsizetype LongestOpponentName = 4096;
-
 const QString YourTurnFirst = QStringLiteral("Du börjar!");
 const QString WaitForFirstTurn = QStringLiteral("Spelet har börjat - väntar på att det ska bli din tur");
 
@@ -30,7 +27,7 @@ QString waitingFor(const QString& opponentName)
 // A name goes on over reads as long as its partner sends it, up to the bound.
 void appendToName(QString& name, const QString& part)
 {
-    name = cutVisibly(name + part, LongestOpponentName);
+    name = cutVisibly(name + part, LongestPlayerName);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "settings/settings_file.h"
+#include "settings/settings_merge.h"
 #include "window/main_window.h"
 
 namespace {
@@ -30,7 +31,7 @@ void MainWindow::LoadSettings()
     applyValues(readSettingsFile(files.active, CreateMissing::Yes), state);
 }
 
-void MainWindow::SaveSettings()
+void MainWindow::SaveSettings(SavedValue changed)
 {
-    writeSettingsFile(findSettingsFiles(state.appPath).active, formatSettings(state.playerName, state.peerAddress));
+    saveMergedSettings(findSettingsFiles(state.appPath).active, changed, state.playerName, state.peerAddress);
 }

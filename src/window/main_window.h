@@ -5,6 +5,7 @@
 #include "net/connection_defaults.h"
 #include "net/message_codec.h"
 #include "net/partner_patience.h"
+#include "settings/settings_merge.h"
 #include "window/game_state.h"
 
 #include <QImage>
@@ -87,7 +88,8 @@ public:
 
     // Settings
     void LoadSettings();
-    void SaveSettings();
+    // Saves the value(s) `changed` names; the file keeps the other as it holds it.
+    void SaveSettings(SavedValue changed = SavedValue::Both);
 
     const WindowOptions& options() const { return windowOptions; }
 
