@@ -2,3 +2,5 @@
 # log benchmarks (ports 22190-22192): memory after a flood of chat, and the time to work one through
 plintra_add_benchmark(log_bench SOURCES log/log_bench.cpp)
 target_include_directories(log_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+# Copying the whole log at its bound, on the offscreen platform or on Xvfb (port 24550-24551)
+plintra_add_benchmark(copy_bench SOURCES log/copy_bench.cpp)

@@ -36,6 +36,12 @@ constexpr qsizetype WaitingCharacters = 1024 * 1024;
 // document's undo history and the text removed.
 constexpr qsizetype ReclaimAfter = 1024 * 1024;
 
+// A copy of more than this many characters is offered as plain text alone:
+// Qt's rich copy of the whole log at its bound (a copy of its document, then
+// HTML and an OpenDocument text of that when any program asked for the text)
+// held the window for seconds and took hundreds of megabytes.
+constexpr int LongestRichCopy = 1024 * 1024;
+
 constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
 
 bool continuesLine(const QTextBlock& block)
@@ -212,6 +218,7 @@ QString LogView::text() const
 QString LogView::textBetween(int from, int to, QStringView lineEnd) const
 {
     QString text;
+    text.reserve(std::max(to - from, 0) + 1);
     const QTextBlock first = document()->findBlock(from);
     for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
         if (block != first && !continuesLine(block))
@@ -293,20 +300,57 @@ void LogView::reclaim()
     QPlainTextEdit::document()->setUndoRedoEnabled(true);
 }
 
+QString LogView::plainCopy(int from, int to) const
+{
+    // The document's raw text, a block separator between paragraphs, is
+    // copied out whole at the speed of memory; going block by block, or even
+    // piece by piece for the selection alone, took several times as long.
+    QString text = QPlainTextEdit::document()->toRawText();
+    if (from > 0 || to < text.size())
+        text = text.sliced(from, std::min<qsizetype>(to, text.size()) - from);
+    // The pieces of a long line are copied as the one line they are, and the
+    // characters Qt changes in a copy changed alike.
+    auto join = std::upper_bound(joins.begin(), joins.end(), dropped + from);
+    QChar* const chars = text.data();
+    const qsizetype length = text.size();
+    qsizetype kept = 0;
+    for (qsizetype at = 0; at < length; ++at) {
+        QChar c = chars[at];
+        if (c == QChar::ParagraphSeparator) {
+            while (join != joins.end() && *join - dropped - 1 - from < at)
+                ++join;
+            if (join != joins.end() && *join - dropped - 1 - from == at)
+                continue;
+            c = u'\n';
+        } else if (c == QChar::Nbsp) {
+            c = u' ';
+        } else if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
+            c = u'\n';
+        }
+        chars[kept++] = c;
+    }
+    text.truncate(kept);
+    return text;
+}
+
 QMimeData* LogView::createMimeDataFromSelection() const
 {
     settle();
-    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
-    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + selection.selectionStart());
-    if (joined == joins.end() || *joined > dropped + selection.selectionEnd())
+    const int from = selection.selectionStart();
+    const int to = selection.selectionEnd();
+    if (to - from > LongestRichCopy) {
+        auto* data = new QMimeData;
+        data->setText(plainCopy(from, to));
         return data;
-    // The pieces of a long line are copied as the one line they are, with
-    // the characters Qt changes in a copy changed alike.
-    QString plain = textBetween(selection.selectionStart(), selection.selectionEnd(), u"\n");
-    plain.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
+    }
+    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + from);
+    if (joined == joins.end() || *joined > dropped + to)
+        return data;
+    // The pieces of a long line are copied as the one line they are.
     data->text();  // Qt fills the copy's formats when first asked; the text is then replaced
-    data->setText(plain);
+    data->setText(plainCopy(from, to));
     return data;
 }
 

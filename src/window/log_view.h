@@ -64,6 +64,7 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    QString plainCopy(int from, int to) const;
     void insertWaiting();
     void insertLine(QTextCursor& cursor, const QString& line);
     void dropOldestLines();
