@@ -6,6 +6,7 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
+#include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -104,6 +105,10 @@ constexpr qsizetype BacklogSliceBytes = 1024;
 
 void MainWindow::sckUserDataArrival()
 {
+    // A partner's flood of chat costs only a share of a core: its lines wait
+    // in the socket while the log has a frame's worth to show.
+    if (txtOutput->isBacklogged())
+        return;
     std::optional<qsizetype> slice;
     if (sckUser->bytesWaiting() > BacklogSliceBytes)
         slice = backlogSliceLength(sckUser->PeekData(BacklogSliceBytes), receiver.heldBytes(), BacklogSliceBytes);

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,25 @@ namespace {
 constexpr qsizetype LongestUnbroken = 1024;
 constexpr qsizetype PieceLength = 4096;
 
-// At most this much waits for the event loop before it goes into the document.
+// Lines go into the document at most a few times a frame: a partner's flood
+// of chat, one line in a read each, had the log laid out and painted for
+// every line, which held a whole core. Lines after a quiet frame are shown
+// when the event loop next runs; those that come after the frame's
+// insertions wait for the next frame.
+constexpr std::chrono::milliseconds FrameInterval{40};
+constexpr int InsertsPerFrame = 2;
+
+// What the log shows in a frame at most, on average, while a partner floods
+// it: past that, the partner's lines wait in the network until the next
+// frame (isBacklogged). A line counts as LineWeight characters besides its own.
+constexpr qsizetype CharactersPerFrame = 64 * 1024;
+constexpr qsizetype LineWeight = 64;
+constexpr qsizetype LinesPerFrame = 1024;
+// However much was shown at once, the partner waits at most this long
+// (16 frames) before more is taken in: as much as one read brings at most.
+constexpr qint64 MostShownOwed = 16 * CharactersPerFrame;
+
+// At most this much waits for the next frame before it goes into the document.
 constexpr qsizetype WaitingLines = 4096;
 constexpr qsizetype WaitingCharacters = 1024 * 1024;
 
@@ -95,6 +114,8 @@ LogView::LogView(QWidget* parent, LogBound bound)
     setUndoRedoEnabled(true);
     setFocusPolicy(Qt::ClickFocus);
     QAccessible::installFactory(&LogAccessible::create);
+    nextFrame.setSingleShot(true);
+    connect(&nextFrame, &QTimer::timeout, this, &LogView::showWaiting);
 }
 
 void LogView::appendLine(const QString& line)
@@ -102,18 +123,67 @@ void LogView::appendLine(const QString& line)
     const QString kept = cutVisibly(line, bound.textBudget);
     waiting.push_back(kept);
     waitingCharacters += kept.size();
-    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters) {
+    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters)
         insertWaiting();
-    } else if (!insertPosted) {
-        insertPosted = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                insertPosted = false;
-                insertWaiting();
-            },
-            Qt::QueuedConnection);
+    else
+        scheduleInsert();
+}
+
+void LogView::scheduleInsert()
+{
+    if (insertPosted || nextFrame.isActive())
+        return;
+    if (!frameStart.isValid() || frameStart.elapsed() >= FrameInterval.count()) {
+        frameStart.start();
+        insertsInFrame = 0;
     }
+    if (insertsInFrame >= InsertsPerFrame) {
+        nextFrame.start(int(std::max<qint64>(FrameInterval.count() - frameStart.elapsed(), 1)));
+        return;
+    }
+    insertPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            insertPosted = false;
+            showWaiting();
+        },
+        Qt::QueuedConnection);
+}
+
+void LogView::showWaiting()
+{
+    insertWaiting();
+    if (readerHeld) {
+        readerHeld = false;
+        emit linesShown();
+    }
+}
+
+void LogView::drainShown()
+{
+    if (!shownSince.isValid()) {
+        shownSince.start();
+        return;
+    }
+    const qint64 elapsed = shownSince.elapsed();
+    if (elapsed == 0)
+        return;
+    shown = std::max<qint64>(0, shown - elapsed * CharactersPerFrame / FrameInterval.count());
+    shownSince.start();
+}
+
+bool LogView::isBacklogged()
+{
+    drainShown();
+    const bool full = waiting.size() >= LinesPerFrame || waitingCharacters >= CharactersPerFrame
+                      || shown >= CharactersPerFrame;
+    if (full) {
+        readerHeld = true;
+        if (!insertPosted && !nextFrame.isActive())
+            nextFrame.start(FrameInterval);
+    }
+    return full;
 }
 
 void LogView::settle() const
@@ -126,8 +196,11 @@ void LogView::insertWaiting()
 {
     if (waiting.isEmpty())
         return;
+    ++insertsInFrame;
     const QStringList lines = std::exchange(waiting, {});
     const qsizetype inserted = std::exchange(waitingCharacters, 0) + lines.size();
+    drainShown();
+    shown = std::min(shown + inserted + lines.size() * LineWeight, MostShownOwed);
     QTextCursor cursor(QPlainTextEdit::document());
     // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();

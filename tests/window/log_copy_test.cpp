@@ -118,6 +118,8 @@ private slots:
         for (int number = 0; number < 60'000; ++number)
             window.AppendLog(logLine(number, 170));
         QCOMPARE(log->lineCount(), 50'000);
+        // As after a flood: the log takes in more once it has shown what it has.
+        QTRY_VERIFY_WITH_TIMEOUT(!log->isBacklogged(), 5000);
         const QString whole = log->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         log->setFocus();
 
