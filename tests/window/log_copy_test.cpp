@@ -146,6 +146,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return answeredAfterMs >= 0; }, 20'000));
         greeter.join();
         QVERIFY2(answeredAfterMs >= 0, "the partner's hello was not answered");
+        qInfo("the partner's hello answered after %lld ms", qlonglong(answeredAfterMs));
         QVERIFY2(answeredAfterMs <= 100, qPrintable(QStringLiteral("answered after %1 ms").arg(answeredAfterMs)));
         QCOMPARE(QApplication::clipboard()->text(), whole);
     }
