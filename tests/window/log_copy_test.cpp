@@ -123,28 +123,30 @@ private slots:
         const QString whole = log->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         log->setFocus();
 
-        std::atomic<bool> copying = false;
+        // The hello is on its way as the copy starts, so the window can
+        // answer it only once the copy is over.
+        std::atomic<bool> sent = false;
+        std::chrono::steady_clock::time_point sentAt;
         std::atomic<qint64> answeredAfterMs = -1;
-        std::thread greeter([&] {
-            while (!copying)
+        std::thread listener([&] {
+            while (!sent)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const auto sent = std::chrono::steady_clock::now();
-            if (!partner.write("2Gast"))
-                return;
             QByteArray answer;
-            while (!answer.contains('4') && std::chrono::steady_clock::now() - sent < std::chrono::seconds(20)) {
-                pollfd ready{partner.fd, POLLIN, 10};
+            while (!answer.contains('4') && std::chrono::steady_clock::now() - sentAt < std::chrono::seconds(20)) {
+                pollfd ready{partner.fd, POLLIN, 0};
                 if (::poll(&ready, 1, 10) > 0)
                     answer += partner.readAvailable();
             }
             if (answer.contains('4'))
-                answeredAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+                answeredAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sentAt).count();
         });
-        copying = true;
+        sentAt = std::chrono::steady_clock::now();
+        QVERIFY(partner.write("2Gast"));
+        sent = true;
         QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return answeredAfterMs >= 0; }, 20'000));
-        greeter.join();
+        listener.join();
         QVERIFY2(answeredAfterMs >= 0, "the partner's hello was not answered");
         qInfo("the partner's hello answered after %lld ms", qlonglong(answeredAfterMs));
         QVERIFY2(answeredAfterMs <= 100, qPrintable(QStringLiteral("answered after %1 ms").arg(answeredAfterMs)));
