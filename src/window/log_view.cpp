@@ -381,28 +381,25 @@ QString LogView::plainCopy(int from, int to) const
     QString text = QPlainTextEdit::document()->toRawText();
     if (from > 0 || to < text.size())
         text = text.sliced(from, std::min<qsizetype>(to, text.size()) - from);
-    // The pieces of a long line are copied as the one line they are, and the
-    // characters Qt changes in a copy changed alike.
+    // The pieces of a long line are copied as the one line they are: the
+    // block separator before each later piece goes.
     auto join = std::upper_bound(joins.begin(), joins.end(), dropped + from);
-    QChar* const chars = text.data();
-    const qsizetype length = text.size();
-    qsizetype kept = 0;
-    for (qsizetype at = 0; at < length; ++at) {
-        QChar c = chars[at];
-        if (c == QChar::ParagraphSeparator) {
-            while (join != joins.end() && *join - dropped - 1 - from < at)
-                ++join;
-            if (join != joins.end() && *join - dropped - 1 - from == at)
-                continue;
-            c = u'\n';
-        } else if (c == QChar::Nbsp) {
-            c = u' ';
-        } else if (c == QChar::LineSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
-            c = u'\n';
+    const auto separatorAt = [&] { return qsizetype(*join - dropped - 1 - from); };
+    if (join != joins.end() && separatorAt() < text.size()) {
+        QString whole;
+        whole.reserve(text.size());
+        qsizetype start = 0;
+        for (; join != joins.end() && separatorAt() < text.size(); ++join) {
+            whole.append(QStringView(text).sliced(start, separatorAt() - start));
+            start = separatorAt() + 1;
         }
-        chars[kept++] = c;
+        whole.append(QStringView(text).sliced(start));
+        text = std::move(whole);
     }
-    text.truncate(kept);
+    // And the characters Qt changes in a copy changed alike.
+    text.replace(QChar::Nbsp, u' ');
+    for (const QChar lineBreak : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        text.replace(lineBreak, u'\n');
     return text;
 }
 

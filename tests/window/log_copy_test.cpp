@@ -99,7 +99,7 @@ private slots:
     }
 
     // The whole log at its bound, selected and copied from the keyboard,
-    // while the partner greets the window: the answer comes within 100 ms.
+    // while the partner asks for a restart: the answer comes within 100 ms.
     void partnerAnsweredDuringCopy()
     {
         MainWindow window(testWindowOptions(QDir::tempPath(), CopyPort, drawHostStarts(true)));
@@ -111,8 +111,9 @@ private slots:
         QVERIFY(partner.connectedOk);
         QVERIFY(partner.waitForGreeting());
         QVERIFY(partner.write("2Gast"));
+        QByteArray started;
+        QTRY_VERIFY((started += partner.readAvailable()).contains('4'));
         QTRY_VERIFY(WindowProbe(window).state().myTurn);
-        partner.readAvailable();
 
         LogView* log = WindowProbe(window).txtOutput();
         for (int number = 0; number < 60'000; ++number)
@@ -123,8 +124,8 @@ private slots:
         const QString whole = log->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         log->setFocus();
 
-        // The hello is on its way as the copy starts, so the window can
-        // answer it only once the copy is over.
+        // The partner's restart request is on its way as the copy starts, so
+        // the window can answer it only once the copy is over.
         std::atomic<bool> sent = false;
         std::chrono::steady_clock::time_point sentAt;
         std::atomic<qint64> answeredAfterMs = -1;
@@ -132,23 +133,23 @@ private slots:
             while (!sent)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             QByteArray answer;
-            while (!answer.contains('4') && std::chrono::steady_clock::now() - sentAt < std::chrono::seconds(20)) {
+            while (!answer.contains('7') && std::chrono::steady_clock::now() - sentAt < std::chrono::seconds(20)) {
                 pollfd ready{partner.fd, POLLIN, 0};
                 if (::poll(&ready, 1, 10) > 0)
                     answer += partner.readAvailable();
             }
-            if (answer.contains('4'))
+            if (answer.contains('7'))
                 answeredAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sentAt).count();
         });
         sentAt = std::chrono::steady_clock::now();
-        QVERIFY(partner.write("2Gast"));
+        QVERIFY(partner.write("6"));
         sent = true;
         QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(QTest::qWaitFor([&] { return answeredAfterMs >= 0; }, 20'000));
         listener.join();
-        QVERIFY2(answeredAfterMs >= 0, "the partner's hello was not answered");
-        qInfo("the partner's hello answered after %lld ms", qlonglong(answeredAfterMs));
+        QVERIFY2(answeredAfterMs >= 0, "the partner's restart request was not answered");
+        qInfo("the partner's restart request answered after %lld ms", qlonglong(answeredAfterMs));
         QVERIFY2(answeredAfterMs <= 100, qPrintable(QStringLiteral("answered after %1 ms").arg(answeredAfterMs)));
         QCOMPARE(QApplication::clipboard()->text(), whole);
     }
