@@ -16,3 +16,5 @@ plintra_add_test(window_log_bound SOURCES window/log_bound_test.cpp)
 plintra_add_test(window_keyboard SOURCES window/keyboard_test.cpp)
 # The board's pictures as the screen shows them, one after another.
 plintra_add_test(window_screen_sequence SOURCES window/screen_sequence_test.cpp intro/intro_fixture.h)
+# Copying much of the log, and the window answering its partner meanwhile (port 24503).
+plintra_add_test(window_log_copy SOURCES window/log_copy_test.cpp)

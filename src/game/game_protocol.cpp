@@ -3,19 +3,16 @@
 #include "game/game.h"
 
 #include "game/game_texts.h"
+#include "net/name_bound.h"
 #include "text/visible_cut.h"
 #include "text/visible_text.h"
 
 namespace {
 
-// A name from the partner is shown in the status line; no real one comes
-// near this, and a longer one is cut.
-constexpr qsizetype LongestOpponentName = 4096;
-
 // A name goes on over reads as long as its partner sends it, up to the bound.
 void appendToName(QString& name, const QString& part)
 {
-    name = cutVisibly(name + part, LongestOpponentName);
+    name = cutVisibly(name + part, LongestPlayerName);
 }
 
 } // namespace

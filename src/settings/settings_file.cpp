@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/settings_file.h"
 
+#include "net/name_bound.h"
+#include "text/visible_cut.h"
 #include "text/windows1252.h"
 #include "version.h"
 
@@ -47,7 +49,7 @@ SettingsValues parseSettings(QByteArrayView bytes)
         const QByteArray key = line.first(blank).toByteArray().toUpper();
         const QString value = fromWindows1252(line.sliced(blank + 1));
         if (key == "NAMN")
-            values.playerName = value;
+            values.playerName = cutVisibly(value, LongestPlayerName);
         else if (key == "IP")
             values.peerAddress = value;
     }
@@ -86,7 +88,7 @@ std::optional<QByteArray> readSettingsFile(const QString& path, CreateMissing cr
         QDir().mkpath(QFileInfo(path).path());
         createEmptyFile(path);
     }
-    return readRegularFile(path);
+    return readRegularFile(path, LongestSettingsFile);
 }
 
 bool writeSettingsFile(const QString& path, const QByteArray& bytes)

@@ -20,6 +20,7 @@ QByteArray formatSettings(const QString& playerName, const QString& peerAddress)
 
 // Reads the keys NAMN and IP (in any case); the value is everything after the
 // first blank, and the last line with a key wins. Lines end in CR LF, CR or LF.
+// A name longer than a player's name may be is cut to it.
 SettingsValues parseSettings(QByteArrayView bytes);
 
 // Where the settings are kept. `besideProgram` is config.cfg in the program's
@@ -36,9 +37,14 @@ struct SettingsFiles {
 };
 SettingsFiles findSettingsFiles(const QString& appPath);
 
+// The most of the file that is read: the program writes a few hundred bytes,
+// and a file of any size costs no more than this.
+constexpr qint64 LongestSettingsFile = 64 * 1024;
+
 // File access at the edge. Reading gives nothing for a file that cannot be
-// read or is no regular file (a FIFO, a device, a folder); `create` makes a
-// missing file empty first. Writing replaces the file only once the new
+// read or is no regular file (a FIFO, a device, a folder), and at most
+// LongestSettingsFile bytes of one that is; `create` makes a missing file
+// empty first. Writing replaces the file only once the new
 // content is wholly written; on any failure the old file stays as it was.
 enum class CreateMissing { No, Yes };
 std::optional<QByteArray> readSettingsFile(const QString& path, CreateMissing create);

@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -28,13 +29,37 @@ namespace {
 constexpr qsizetype LongestUnbroken = 1024;
 constexpr qsizetype PieceLength = 4096;
 
-// At most this much waits for the event loop before it goes into the document.
+// Lines go into the document at most a few times a frame: a partner's flood
+// of chat, one line in a read each, had the log laid out and painted for
+// every line, which held a whole core. Lines after a quiet frame are shown
+// when the event loop next runs; those that come after the frame's
+// insertions wait for the next frame.
+constexpr std::chrono::milliseconds FrameInterval{40};
+constexpr int InsertsPerFrame = 2;
+
+// What the log shows in a frame at most, on average, while a partner floods
+// it: past that, the partner's lines wait in the network until the next
+// frame (isBacklogged). A line counts as LineWeight characters besides its own.
+constexpr qsizetype CharactersPerFrame = 64 * 1024;
+constexpr qsizetype LineWeight = 64;
+constexpr qsizetype LinesPerFrame = 1024;
+// However much was shown at once, the partner waits at most this long
+// (16 frames) before more is taken in: as much as one read brings at most.
+constexpr qint64 MostShownOwed = 16 * CharactersPerFrame;
+
+// At most this much waits for the next frame before it goes into the document.
 constexpr qsizetype WaitingLines = 4096;
 constexpr qsizetype WaitingCharacters = 1024 * 1024;
 
 // How many characters are added and removed between two reclaims of the
 // document's undo history and the text removed.
 constexpr qsizetype ReclaimAfter = 1024 * 1024;
+
+// A copy of more than this many characters is offered as plain text alone:
+// Qt's rich copy of the whole log at its bound (a copy of its document, then
+// HTML and an OpenDocument text of that when any program asked for the text)
+// held the window for seconds and took hundreds of megabytes.
+constexpr int LongestRichCopy = 1024 * 1024;
 
 constexpr int ContinuesLine = 1;  // the block's user state: a later piece of the line before
 
@@ -89,6 +114,8 @@ LogView::LogView(QWidget* parent, LogBound bound)
     setUndoRedoEnabled(true);
     setFocusPolicy(Qt::ClickFocus);
     QAccessible::installFactory(&LogAccessible::create);
+    nextFrame.setSingleShot(true);
+    connect(&nextFrame, &QTimer::timeout, this, &LogView::showWaiting);
 }
 
 void LogView::appendLine(const QString& line)
@@ -96,18 +123,67 @@ void LogView::appendLine(const QString& line)
     const QString kept = cutVisibly(line, bound.textBudget);
     waiting.push_back(kept);
     waitingCharacters += kept.size();
-    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters) {
+    if (waiting.size() >= WaitingLines || waitingCharacters >= WaitingCharacters)
         insertWaiting();
-    } else if (!insertPosted) {
-        insertPosted = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                insertPosted = false;
-                insertWaiting();
-            },
-            Qt::QueuedConnection);
+    else
+        scheduleInsert();
+}
+
+void LogView::scheduleInsert()
+{
+    if (insertPosted || nextFrame.isActive())
+        return;
+    if (!frameStart.isValid() || frameStart.elapsed() >= FrameInterval.count()) {
+        frameStart.start();
+        insertsInFrame = 0;
     }
+    if (insertsInFrame >= InsertsPerFrame) {
+        nextFrame.start(int(std::max<qint64>(FrameInterval.count() - frameStart.elapsed(), 1)));
+        return;
+    }
+    insertPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            insertPosted = false;
+            showWaiting();
+        },
+        Qt::QueuedConnection);
+}
+
+void LogView::showWaiting()
+{
+    insertWaiting();
+    if (readerHeld) {
+        readerHeld = false;
+        emit linesShown();
+    }
+}
+
+void LogView::drainShown()
+{
+    if (!shownSince.isValid()) {
+        shownSince.start();
+        return;
+    }
+    const qint64 elapsed = shownSince.elapsed();
+    if (elapsed == 0)
+        return;
+    shown = std::max<qint64>(0, shown - elapsed * CharactersPerFrame / FrameInterval.count());
+    shownSince.start();
+}
+
+bool LogView::isBacklogged()
+{
+    drainShown();
+    const bool full = waiting.size() >= LinesPerFrame || waitingCharacters >= CharactersPerFrame
+                      || shown >= CharactersPerFrame;
+    if (full) {
+        readerHeld = true;
+        if (!insertPosted && !nextFrame.isActive())
+            nextFrame.start(FrameInterval);
+    }
+    return full;
 }
 
 void LogView::settle() const
@@ -120,8 +196,11 @@ void LogView::insertWaiting()
 {
     if (waiting.isEmpty())
         return;
+    ++insertsInFrame;
     const QStringList lines = std::exchange(waiting, {});
     const qsizetype inserted = std::exchange(waitingCharacters, 0) + lines.size();
+    drainShown();
+    shown = std::min(shown + inserted + lines.size() * LineWeight, MostShownOwed);
     QTextCursor cursor(QPlainTextEdit::document());
     // One edit, so that Qt lays out only the lines in view, when it paints.
     cursor.beginEditBlock();
@@ -212,6 +291,7 @@ QString LogView::text() const
 QString LogView::textBetween(int from, int to, QStringView lineEnd) const
 {
     QString text;
+    text.reserve(std::max(to - from, 0) + 1);
     const QTextBlock first = document()->findBlock(from);
     for (QTextBlock block = first; block.isValid() && block.position() <= to; block = block.next()) {
         if (block != first && !continuesLine(block))
@@ -293,20 +373,54 @@ void LogView::reclaim()
     QPlainTextEdit::document()->setUndoRedoEnabled(true);
 }
 
+QString LogView::plainCopy(int from, int to) const
+{
+    // The document's raw text, a block separator between paragraphs, is
+    // copied out whole at the speed of memory; going block by block, or even
+    // piece by piece for the selection alone, took several times as long.
+    QString text = QPlainTextEdit::document()->toRawText();
+    if (from > 0 || to < text.size())
+        text = text.sliced(from, std::min<qsizetype>(to, text.size()) - from);
+    // The pieces of a long line are copied as the one line they are: the
+    // block separator before each later piece goes.
+    auto join = std::upper_bound(joins.begin(), joins.end(), dropped + from);
+    const auto separatorAt = [&] { return qsizetype(*join - dropped - 1 - from); };
+    if (join != joins.end() && separatorAt() < text.size()) {
+        QString whole;
+        whole.reserve(text.size());
+        qsizetype start = 0;
+        for (; join != joins.end() && separatorAt() < text.size(); ++join) {
+            whole.append(QStringView(text).sliced(start, separatorAt() - start));
+            start = separatorAt() + 1;
+        }
+        whole.append(QStringView(text).sliced(start));
+        text = std::move(whole);
+    }
+    // And the characters Qt changes in a copy changed alike.
+    text.replace(QChar::Nbsp, u' ');
+    for (const QChar lineBreak : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        text.replace(lineBreak, u'\n');
+    return text;
+}
+
 QMimeData* LogView::createMimeDataFromSelection() const
 {
     settle();
-    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
     const QTextCursor selection = textCursor();
-    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + selection.selectionStart());
-    if (joined == joins.end() || *joined > dropped + selection.selectionEnd())
+    const int from = selection.selectionStart();
+    const int to = selection.selectionEnd();
+    if (to - from > LongestRichCopy) {
+        auto* data = new QMimeData;
+        data->setText(plainCopy(from, to));
         return data;
-    // The pieces of a long line are copied as the one line they are, with
-    // the characters Qt changes in a copy changed alike.
-    QString plain = textBetween(selection.selectionStart(), selection.selectionEnd(), u"\n");
-    plain.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
+    }
+    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+    const auto joined = std::upper_bound(joins.begin(), joins.end(), dropped + from);
+    if (joined == joins.end() || *joined > dropped + to)
+        return data;
+    // The pieces of a long line are copied as the one line they are.
     data->text();  // Qt fills the copy's formats when first asked; the text is then replaced
-    data->setText(plain);
+    data->setText(plainCopy(from, to));
     return data;
 }
 

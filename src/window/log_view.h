@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 
@@ -26,8 +28,8 @@ struct LogBound {
 //
 // Qt lays out and scrolls to every paragraph added on its own, some fifty
 // microseconds a line, while lines added together cost only their text. The
-// lines appended in one turn of the event loop therefore go into the
-// document together when the loop next runs, or sooner when many wait or
+// lines appended meanwhile therefore go into the document together when the
+// event loop next runs, a few times a frame at most, or sooner when many wait or
 // anything of the log is read: document(), textCursor() and toPlainText()
 // here, and everything below, see every line appended.
 class LogView : public QPlainTextEdit {
@@ -47,6 +49,9 @@ public:
     QString toPlainText() const;
     // Puts the lines appended since the event loop last ran into the document.
     void settle() const;
+    // Whether the log has shown, or has waiting, as much as it shows in a
+    // frame: the partner's next lines then wait until linesShown().
+    bool isBacklogged();
 
     // The log's text between two positions of the document, the lines joined
     // with `lineEnd`.
@@ -58,12 +63,18 @@ public:
 
 signals:
     void focusLost();
+    // Lines that waited are in the document now.
+    void linesShown();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    QString plainCopy(int from, int to) const;
+    void scheduleInsert();
+    void showWaiting();
+    void drainShown();
     void insertWaiting();
     void insertLine(QTextCursor& cursor, const QString& line);
     void dropOldestLines();
@@ -73,6 +84,14 @@ private:
     QStringList waiting;
     qsizetype waitingCharacters = 0;
     bool insertPosted = false;
+    QTimer nextFrame;
+    QElapsedTimer frameStart;
+    int insertsInFrame = 0;
+    // What has been shown lately, in characters, less what the time since
+    // has made up for; and whether a reader waits for linesShown().
+    qint64 shown = 0;
+    QElapsedTimer shownSince;
+    bool readerHeld = false;
     qsizetype changedSinceReclaim = 0;
     int lines = 0;  // in the document
     qsizetype characters = 0;  // the length of text() of the document

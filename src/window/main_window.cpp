@@ -131,6 +131,11 @@ void MainWindow::createControls()
     connect(sckUser, &GameSocket::dataArrival, this, &MainWindow::sckUserDataArrival);
     connect(sckUser, &GameSocket::closed, this, &MainWindow::sckUserClose);
     connect(sckUser, &GameSocket::error, this, &MainWindow::sckUserError);
+    // What a flood of chat left in the socket is read once the log has shown its lines.
+    connect(txtOutput, &LogView::linesShown, this, [this] {
+        if (sckUser->bytesWaiting() > 0)
+            sckUserDataArrival();
+    }, Qt::QueuedConnection);
     discovery = new Discovery(this);
 }
 

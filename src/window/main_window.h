@@ -7,6 +7,7 @@
 #include "net/partner_patience.h"
 #include "game/game.h"
 #include "game/game_view.h"
+#include "settings/settings_merge.h"
 #include "window/window_state.h"
 
 #include <QImage>
@@ -84,7 +85,8 @@ public:
 
     // Settings
     void LoadSettings();
-    void SaveSettings();
+    // Saves the value(s) `changed` names; the file keeps the other as it holds it.
+    void SaveSettings(SavedValue changed = SavedValue::Both);
 
     const WindowOptions& options() const { return windowOptions; }
 

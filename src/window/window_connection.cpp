@@ -7,6 +7,7 @@
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
 #include "text/visible_text.h"
+#include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -59,7 +60,7 @@ void MainWindow::mnuConnectClick()
     if (windowState.unloading || text.isEmpty())
         return;
     windowState.peerAddress = text;
-    SaveSettings();
+    SaveSettings(SavedValue::PeerAddress);
     ConnectToPeer();
 }
 
@@ -103,6 +104,10 @@ constexpr qsizetype BacklogSliceBytes = 1024;
 
 void MainWindow::sckUserDataArrival()
 {
+    // A partner's flood of chat costs only a share of a core: its lines wait
+    // in the socket while the log has a frame's worth to show.
+    if (txtOutput->isBacklogged())
+        return;
     std::optional<qsizetype> slice;
     if (sckUser->bytesWaiting() > BacklogSliceBytes)
         slice = backlogSliceLength(sckUser->PeekData(BacklogSliceBytes), game.heldBytes(), BacklogSliceBytes);

@@ -87,9 +87,10 @@ void MainWindow::nameChanged(const QString& name)
     discovery->rename(instanceName(name));
 }
 
+// The one setting the game changes is the player's name.
 void MainWindow::settingsChanged()
 {
-    SaveSettings();
+    SaveSettings(SavedValue::PlayerName);
 }
 
 void MainWindow::processPendingEvents()

@@ -2,6 +2,7 @@
 // MainWindow's settings: LoadSettings, SaveSettings.
 
 #include "settings/settings_file.h"
+#include "settings/settings_merge.h"
 #include "window/main_window.h"
 
 namespace {
@@ -30,8 +31,8 @@ void MainWindow::LoadSettings()
     applyValues(readSettingsFile(files.active, CreateMissing::Yes), game, windowState);
 }
 
-void MainWindow::SaveSettings()
+void MainWindow::SaveSettings(SavedValue changed)
 {
-    writeSettingsFile(findSettingsFiles(windowState.appPath).active,
-                      formatSettings(game.state().playerName, windowState.peerAddress));
+    saveMergedSettings(findSettingsFiles(windowState.appPath).active, changed, game.state().playerName,
+                       windowState.peerAddress);
 }

@@ -13,14 +13,20 @@
 #include "support/window_probe.h"
 #include "window/log_view.h"
 
+#include <QAccessible>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <thread>
@@ -185,6 +191,62 @@ private slots:
         qInfo("%d chat lines in %lld log lines; handled in %lld ms, %d timer ticks during the flood",
               ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
+        expectPlayOnAsUsual(w, *partner);
+    }
+
+    // Chat lines one segment each, 5,000 a second, as a flooding partner's
+    // typed lines come: the log takes them in a few times a frame, not once
+    // a line, and every line is there in order, for a screen reader too.
+    void pacedChatFloodShownInFrames()
+    {
+        WindowUnderTest w;
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, ports.next());
+        QVERIFY2(partner, "no partner connected to the window as its guest");
+        const int noDelay = 1;
+        ::setsockopt(partner->fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        constexpr int Lines = 3'000;
+        LogView* log = WindowProbe(*w).txtOutput();
+        const int linesBefore = log->lineCount();
+        int changes = 0;
+        QObject::connect(log->document(), &QTextDocument::contentsChanged, [&] { ++changes; });
+
+        std::atomic<bool> written = false;
+        std::thread writer([&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int line = 0; line < Lines; ++line) {
+                std::this_thread::sleep_until(start + std::chrono::microseconds(line * 200));
+                if (!partner->write('3' + chatPayload(line)))
+                    break;
+            }
+            written = true;
+        });
+        // The program's own event loop, which waits for events; QTest's waits
+        // sleep between rounds and so gather lines into fewer reads.
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (written && bytesNotYetSent(partner->fd) == 0 && bytesNotYetHandled(*w) == 0)
+                loop.quit();
+        });
+        check.start(5);
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        writer.join();
+        QVERIFY(written);
+
+        QStringList logged = floodLogLines(w.window).mid(linesBefore - StartLogLines);
+        QByteArray sent;
+        for (int line = 0; line < Lines; ++line)
+            sent += chatPayload(line);
+        QString shown = logged.join(QString());
+        shown.remove(u'3');
+        QVERIFY(shown == QString::fromLatin1(sent));
+        QVERIFY2(changes <= Lines / 10, qPrintable(QStringLiteral("the log changed %1 times for %2 lines in %3 log lines")
+                                                      .arg(changes).arg(Lines).arg(logged.size())));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(log);
+        QVERIFY(reader && reader->textInterface());
+        const QString readOut = reader->textInterface()->text(0, reader->textInterface()->characterCount());
+        QCOMPARE(readOut, w->logText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         expectPlayOnAsUsual(w, *partner);
     }
 

@@ -49,6 +49,8 @@ inline constexpr PortRange DiscoveryAvahi{"discovery_avahi", 23300, 23399};
 inline constexpr PortRange SupportPortBlock{"support_port_block", 23700, 23799};
 inline constexpr PortRange DesktopWayland{"desktop_wayland", 24000, 24049};
 inline constexpr PortRange DesktopAttention{"desktop_attention", 24050, 24099};
+inline constexpr PortRange SettingsCopies{"settings_copies", 24500, 24519};
+inline constexpr PortRange WindowLogCopy{"window_log_copy", 24520, 24539};
 
 // Benchmarks and fuzz targets
 inline constexpr PortRange NetHelloRoundtrip{"net_hello_roundtrip", 20900, 20999};
@@ -61,22 +63,24 @@ inline constexpr PortRange WindowBench{"window_bench", 22900, 22999};
 inline constexpr PortRange DiscoveryBench{"discovery_bench", 23400, 23499};
 inline constexpr PortRange IntroBench{"intro_bench", 23500, 23599};
 inline constexpr PortRange WindowFuzz{"window_fuzz", 23600, 23699};
+inline constexpr PortRange CopyBench{"copy_bench", 24550, 24559};
+inline constexpr PortRange FloodShareBench{"flood_share_bench", 24560, 24569};
+inline constexpr PortRange LargeSettingsBench{"large_settings_bench", 24570, 24579};
 
 // Kept for tests now being written elsewhere, one range per piece of work.
 inline constexpr PortRange Game{"game", 24100, 24199};
 inline constexpr PortRange Router{"router", 24200, 24299};
 inline constexpr PortRange Discovery{"discovery", 24300, 24399};
 inline constexpr PortRange Connection{"connection", 24400, 24499};
-inline constexpr PortRange Files{"files", 24500, 24599};
 inline constexpr PortRange ScreenReader{"screen_reader", 24600, 24699};
 
 inline constexpr std::array All{
     NetTwoWindows, NetRawPeer, NetPartnerText, NetSplitLine, WindowKeyboard, PartnerKilled,
     WindowFaults, Flood, SettingsPlaces, IntroSpecialFiles, DesktopScreenshot, WindowScreenSequence,
     WindowBoard, WindowMain, SettingsFile, QuietPartner, Storm, VanishedPartner, IntroPlay,
-    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
-    StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz,
-    Game, Router, Discovery, Connection, Files, ScreenReader,
+    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
+    StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz, CopyBench, FloodShareBench, LargeSettingsBench,
+    Game, Router, Discovery, Connection, ScreenReader,
 };
 
 inline constexpr quint16 GamePort = 15233;
