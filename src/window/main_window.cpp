@@ -146,7 +146,7 @@ void MainWindow::Load()
                                                            : windowOptions.programFolder;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    windowState.appPath = folder;
+    viewState.appPath = folder;
     ClearBoard();
     DrawMenuButton();
     AppendLog(QStringLiteral("plintra v.%1.%2.%3")
@@ -163,7 +163,7 @@ void MainWindow::Load()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    windowState.unloading = true;
+    viewState.unloading = true;
     if (connectDialog)
         connectDialog->reject();
     if (nestedEventDepth > 0) {

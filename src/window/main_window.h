@@ -184,7 +184,7 @@ private:
     MainWindow* windowOpenedAtStartup();
 
     WindowOptions windowOptions;
-    WindowState windowState;
+    WindowState viewState;
     Game game;
     Role role;
     QPointer<MainWindow> startupWindow;

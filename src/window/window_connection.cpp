@@ -27,12 +27,12 @@ void MainWindow::StartListening()
 
 void MainWindow::ConnectToPeer()
 {
-    AppendLog(QStringLiteral("Ansluter: ") + windowState.peerAddress + QStringLiteral("..."));
-    SetStatus(QStringLiteral("Ansluter till ") + visibleText(windowState.peerAddress) + QStringLiteral("…"));
+    AppendLog(QStringLiteral("Ansluter: ") + viewState.peerAddress + QStringLiteral("..."));
+    SetStatus(QStringLiteral("Ansluter till ") + visibleText(viewState.peerAddress) + QStringLiteral("…"));
     sckUser->Close();
     discovery->withdraw();
     game.connecting();
-    sckUser->Connect(windowState.peerAddress, windowOptions.port);
+    sckUser->Connect(viewState.peerAddress, windowOptions.port);
 }
 
 void MainWindow::SendMessage(const Message& message)
@@ -48,8 +48,8 @@ void MainWindow::mnuConnectClick()
     dialog->setLabelText(QStringLiteral("Skriv in ett IP att ansluta till:"));
     dialog->setOkButtonText(QStringLiteral("OK"));
     dialog->setCancelButtonText(QStringLiteral("Avbryt"));
-    dialog->setTextValue(windowState.peerAddress.isEmpty() ? QString::fromLatin1(DefaultPeerHost)
-                                                           : windowState.peerAddress);
+    dialog->setTextValue(viewState.peerAddress.isEmpty() ? QString::fromLatin1(DefaultPeerHost)
+                                                           : viewState.peerAddress);
     int result = QDialog::Rejected;
     {
         NestedEvents nested(*this);
@@ -57,9 +57,9 @@ void MainWindow::mnuConnectClick()
     }
     const QString text = result == QDialog::Accepted ? dialog->textValue() : QString();
     delete dialog;
-    if (windowState.unloading || text.isEmpty())
+    if (viewState.unloading || text.isEmpty())
         return;
-    windowState.peerAddress = text;
+    viewState.peerAddress = text;
     SaveSettings(SavedValue::PeerAddress);
     ConnectToPeer();
 }
@@ -125,7 +125,7 @@ void MainWindow::sckUserClose()
 {
     game.connectionLost();
     PlayAnimation(QStringLiteral("start.flm"));
-    if (windowState.unloading)
+    if (viewState.unloading)
         return;
     sckUser->Close();
     StartListening();

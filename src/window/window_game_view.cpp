@@ -79,7 +79,7 @@ void MainWindow::highlightStopped()
 
 void MainWindow::introStopped()
 {
-    windowState.stopAnimation = true;
+    viewState.stopAnimation = true;
 }
 
 void MainWindow::nameChanged(const QString& name)

@@ -52,17 +52,17 @@ void MainWindow::PlayAnimation(const QString& fileName)
     NestedEvents nested(*this);
     // A play started from inside this one's events reloads the same frames,
     // and this one reads them on after it: only the outermost play frees them.
-    const bool outermost = windowState.frames.empty();
+    const bool outermost = viewState.frames.empty();
     if (outermost)
-        windowState.frames.emplace_back();
+        viewState.frames.emplace_back();
     const auto freeFrames = qScopeGuard([&] {
         if (outermost)
-            std::vector<AnimationFrames>().swap(windowState.frames);
+            std::vector<AnimationFrames>().swap(viewState.frames);
     });
-    windowState.stopAnimation = false;
-    windowState.animLastFrame = parseAnimation(readOrCreate(animationFilePath(windowState.appPath, fileName)), windowState.frames.front());
+    viewState.stopAnimation = false;
+    viewState.animLastFrame = parseAnimation(readOrCreate(animationFilePath(viewState.appPath, fileName)), viewState.frames.front());
     // The counter advances before each frame is drawn: frame 0 is loaded but never shown.
-    windowState.animFrame = 0;
+    viewState.animFrame = 0;
     for (;;) {
         const auto frameStart = SteadyClock::now();
         if (windowOptions.frameStarted)
@@ -70,17 +70,17 @@ void MainWindow::PlayAnimation(const QString& fileName)
         processPendingEvents();
         // The counter lives in the game state, so a play started from inside
         // this one's events moves it too; it wraps from 255 to 0.
-        windowState.animFrame = std::uint8_t(windowState.animFrame + 1);
-        if (int(windowState.animFrame) == int(windowState.animLastFrame) + 1)
+        viewState.animFrame = std::uint8_t(viewState.animFrame + 1);
+        if (int(viewState.animFrame) == int(viewState.animLastFrame) + 1)
             return;
-        ShowFrame(windowState.animFrame);
-        if (windowState.unloading) {
+        ShowFrame(viewState.animFrame);
+        if (viewState.unloading) {
             unloadWhenSafe();
             return;
         }
-        if (windowState.stopAnimation) {
+        if (viewState.stopAnimation) {
             ClearBoard();
-            windowState.stopAnimation = false;
+            viewState.stopAnimation = false;
             return;
         }
         const auto deadline = frameStart + std::chrono::duration_cast<SteadyClock::duration>(FramePeriod);
@@ -94,7 +94,7 @@ void MainWindow::PlayAnimation(const QString& fileName)
 void MainWindow::ShowFrame(std::uint8_t frame)
 {
     pctBild->clear();
-    const auto& cells = windowState.frames.front()[frame];
+    const auto& cells = viewState.frames.front()[frame];
     Board shown;
     for (int x = 0; x < BoardSize; ++x)
         for (int y = 0; y < BoardSize; ++y) {

@@ -22,17 +22,17 @@ void applyValues(const std::optional<QByteArray>& bytes, Game& game, WindowState
 
 void MainWindow::LoadSettings()
 {
-    const SettingsFiles files = findSettingsFiles(windowState.appPath);
+    const SettingsFiles files = findSettingsFiles(viewState.appPath);
     // A config.cfg beside the program that takes no save (a link, a copy in a
     // folder of the system) still gives its values until the user's own file
     // holds them.
     if (files.active != files.besideProgram)
-        applyValues(readSettingsFile(files.besideProgram, CreateMissing::No), game, windowState);
-    applyValues(readSettingsFile(files.active, CreateMissing::Yes), game, windowState);
+        applyValues(readSettingsFile(files.besideProgram, CreateMissing::No), game, viewState);
+    applyValues(readSettingsFile(files.active, CreateMissing::Yes), game, viewState);
 }
 
 void MainWindow::SaveSettings(SavedValue changed)
 {
-    saveMergedSettings(findSettingsFiles(windowState.appPath).active, changed, game.state().playerName,
-                       windowState.peerAddress);
+    saveMergedSettings(findSettingsFiles(viewState.appPath).active, changed, game.state().playerName,
+                       viewState.peerAddress);
 }

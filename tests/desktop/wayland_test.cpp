@@ -128,7 +128,7 @@ void WaylandTest::sizeRequestLeavesItRunning()
     // The compositor's answer: the state and the size it configured. Were the
     // surface to keep its fixed size, the connection would end here and the
     // program with it.
-    QTRY_VERIFY_WITH_TIMEOUT(window.QWidget::windowState() & state, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.windowState() & state, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(window.width() > 422 && window.height() > 276, 20000);
     QCOMPARE(WindowProbe(window).pctBild()->geometry(), board);
     // A round trip to the compositor after the new size has been committed.
@@ -137,7 +137,7 @@ void WaylandTest::sizeRequestLeavesItRunning()
     QVERIFY(window.isVisible());
 
     window.windowHandle()->setWindowStates(Qt::WindowNoState);
-    QTRY_VERIFY_WITH_TIMEOUT(!(window.QWidget::windowState() & state), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & state), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(window.size(), QSize(422, 276), 20000);
     QCOMPARE(window.minimumSize(), QSize(422, 276));
     QCOMPARE(window.maximumSize(), QSize(422, 276));

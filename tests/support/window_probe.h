@@ -21,10 +21,10 @@ public:
     // The game's state, and what the window knows beside it (its folder, the
     // address, the intro, the closing).
     const GameState& state() const { return window.game.state(); }
-    const WindowState& windowState() const { return window.windowState; }
+    const WindowState& windowState() const { return window.viewState; }
     // For setting a scene up (a name, a turn, a board); not for checking.
     GameState& stateForSetUp() const { return GameProbe::stateForSetUp(window.game); }
-    WindowState& windowStateForSetUp() const { return window.windowState; }
+    WindowState& windowStateForSetUp() const { return window.viewState; }
 
     QWidget* pctContainer() const { return window.pctContainer; }
     PictureBox* pctBild() const { return window.pctBild; }
