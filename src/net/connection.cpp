@@ -6,6 +6,7 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
+#include "router/internet_text.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 
@@ -31,7 +32,8 @@ void MainWindow::ConnectToPeer()
     sckUser->Close();
     discovery->withdraw();
     receiver.clear();
-    sckUser->Connect(state.peerAddress, windowOptions.port);
+    const ConnectTarget target = parseConnectTarget(state.peerAddress, windowOptions.port);
+    sckUser->Connect(target.host, target.port);
 }
 
 void MainWindow::SendMessage(const Message& message)

@@ -276,6 +276,11 @@ bool GameSocket::isConnected() const
     return socket && !ended && socket->state() == QAbstractSocket::ConnectedState;
 }
 
+bool GameSocket::isListening() const
+{
+    return server && server->isListening();
+}
+
 void GameSocket::SendData(const QByteArray& bytes)
 {
     if (!socket || ended)

@@ -44,6 +44,7 @@ public:
     // Connects out to a host name, an IPv4 or an IPv6 address.
     void Connect(const QString& host, quint16 port);
     bool isConnected() const;
+    bool isListening() const;
     void SendData(const QByteArray& bytes);
     // Between the two, SendData() gathers its bytes and puts them on the wire
     // together at releaseSends() (or from the event loop, should a nested one
