@@ -99,6 +99,52 @@ QString globalIpv6()
     return {};
 }
 
+// A gateway found by UPnP's discovery, over IPv4 or IPv6. In secure mode a
+// router takes a request only for the address it comes from, so a pinhole
+// for this machine's IPv6 address is asked for over IPv6.
+struct Igd {
+    bool ready = false;  // urls and data filled in
+    int found = 0;       // 1: an IGD, 2: an IGD not connected, 0: none
+    UPNPUrls urls{};
+    IGDdatas data{};
+    char lanAddress[64] = {};
+
+    Igd() = default;
+    Igd(const Igd&) = delete;
+    Igd& operator=(const Igd&) = delete;
+    ~Igd()
+    {
+        if (ready)
+            FreeUPNPUrls(&urls);
+    }
+
+    int find(bool ipv6)
+    {
+        if (ready)
+            return found;
+        int error = 0;
+        // One search, for the first version of the gateway, which a router of
+        // the second answers as well: each further type searched would wait as long again.
+        const char* const types[] = {"urn:schemas-upnp-org:device:InternetGatewayDevice:1", nullptr};
+        UPNPDev* devices = upnpDiscoverDevices(types, UpnpDiscoveryMs, nullptr, nullptr, UPNP_LOCAL_PORT_ANY,
+                                               ipv6 ? 1 : 0, 2, &error, 0);
+        if (!devices)
+            return 0;
+#if MINIUPNPC_API_VERSION >= 18
+        char wanAddress[64] = {};
+        found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress, wanAddress, sizeof wanAddress);
+#else
+        found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress);
+#endif
+        freeUPNPDevlist(devices);
+        ready = found != 0;
+        // Anything else is a device that is no gateway.
+        if (found != 1 && found != 2)
+            found = 0;
+        return found;
+    }
+};
+
 } // namespace
 
 struct RouterSession::State {
@@ -109,10 +155,11 @@ struct RouterSession::State {
     std::uint32_t granted = 0;
     bool natPmpReady = false;
     natpmp_t natpmp{};
-    bool upnpReady = false;  // urls and data filled in
-    UPNPUrls urls{};
-    IGDdatas data{};
-    char lanAddress[64] = {};
+    Igd igd;   // over IPv4, for the forward
+    Igd igd6;  // over IPv6, for the pinhole
+    UPNPUrls& urls = igd.urls;
+    IGDdatas& data = igd.data;
+    char* lanAddress = igd.lanAddress;
     char outsideAddress[64] = {};
     QString ipv6;
     QString pinholeId;
@@ -121,8 +168,6 @@ struct RouterSession::State {
     {
         if (natPmpReady)
             closenatpmp(&natpmp);
-        if (upnpReady)
-            FreeUPNPUrls(&urls);
     }
 
     bool startNatPmp()
@@ -137,33 +182,6 @@ struct RouterSession::State {
         if (sendnewportmappingrequest(&natpmp, NATPMP_PROTOCOL_TCP, port, outside, lifetime) < 0)
             return {NATPMP_ERR_SENDERR, {}};
         return awaitNatPmp(natpmp, bound);
-    }
-
-    // 1: an IGD, 2: an IGD not connected, 0: none.
-    int findUpnp()
-    {
-        if (upnpReady)
-            return 1;
-        int error = 0;
-        UPNPDev* devices = upnpDiscover(UpnpDiscoveryMs, nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
-        if (!devices)
-            return 0;
-#if MINIUPNPC_API_VERSION >= 18
-        char wanAddress[64] = {};
-        const int found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress, wanAddress,
-                                           sizeof wanAddress);
-#else
-        const int found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof lanAddress);
-#endif
-        freeUPNPDevlist(devices);
-        if (found == 0)
-            return 0;
-        upnpReady = true;
-        if (found != 1) {
-            // Not an IGD, or one whose outside side is down.
-            return found == 2 ? 2 : 0;
-        }
-        return 1;
     }
 
     int upnpAdd(quint16 outside, std::uint32_t lease)
@@ -192,7 +210,7 @@ struct RouterSession::State {
 
     RouterResult openUpnp(const std::atomic_bool& cancelled)
     {
-        const int found = findUpnp();
+        const int found = igd.find(false);
         if (found == 0)
             return {RouterOutcome::NoRouter, {}};
         if (found == 2)
@@ -285,13 +303,13 @@ struct RouterSession::State {
     {
         if (ipv6.isEmpty())
             return false;
-        if (findUpnp() == 0 || !urls.controlURL_6FC || !*urls.controlURL_6FC)
+        if (igd6.find(true) == 0 || !igd6.urls.controlURL_6FC || !*igd6.urls.controlURL_6FC)
             return true;  // no firewall that this program can ask
         char id[16] = {};
         const QByteArray client = ipv6.toLatin1();
         const QByteArray insideText = QByteArray::number(port);
         const QByteArray leaseText = QByteArray::number(AskedLease);
-        const int result = UPNP_AddPinhole(urls.controlURL_6FC, data.IPv6FC.servicetype, "", "0", client.constData(),
+        const int result = UPNP_AddPinhole(igd6.urls.controlURL_6FC, igd6.data.IPv6FC.servicetype, "", "0", client.constData(),
                                            insideText.constData(), "6", leaseText.constData(), id);
         if (result != UPNPCOMMAND_SUCCESS)
             return false;
@@ -304,7 +322,7 @@ struct RouterSession::State {
         if (pinholeId.isEmpty())
             return true;
         const QByteArray leaseText = QByteArray::number(AskedLease);
-        return UPNP_UpdatePinhole(urls.controlURL_6FC, data.IPv6FC.servicetype, pinholeId.toLatin1().constData(),
+        return UPNP_UpdatePinhole(igd6.urls.controlURL_6FC, igd6.data.IPv6FC.servicetype, pinholeId.toLatin1().constData(),
                                   leaseText.constData())
                == UPNPCOMMAND_SUCCESS;
     }
@@ -372,7 +390,7 @@ bool RouterSession::giveBack()
 {
     State& s = *state;
     if (!s.pinholeId.isEmpty()) {
-        UPNP_DeletePinhole(s.urls.controlURL_6FC, s.data.IPv6FC.servicetype, s.pinholeId.toLatin1().constData());
+        UPNP_DeletePinhole(s.igd6.urls.controlURL_6FC, s.igd6.data.IPv6FC.servicetype, s.pinholeId.toLatin1().constData());
         s.pinholeId.clear();
     }
     const bool wasOpen = s.via != State::Via::None;
