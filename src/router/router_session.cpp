@@ -3,6 +3,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QUrl>
 
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
@@ -10,8 +11,13 @@
 #include <natpmp.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -24,6 +30,7 @@ constexpr std::uint32_t AskedLease = 3600;
 // NAT-PMP sends at 0, 250 and 750 ms; an answer after 1.75 s is given up.
 constexpr auto NatPmpBound = 1750ms;
 constexpr auto NatPmpGiveBackBound = 1000ms;
+constexpr auto UpnpGiveBackBound = 1000ms;
 // How long UPnP's discovery listens for answers to its search.
 constexpr int UpnpDiscoveryMs = 700;
 // The outside ports tried after the game's own is taken, when the router
@@ -81,6 +88,52 @@ NatPmpAnswer awaitNatPmp(natpmp_t& natpmp, Clock::duration bound)
         FD_SET(natpmp.s, &read);
         ::select(natpmp.s + 1, &read, nullptr, nullptr, &wait);
     }
+}
+
+// Whether the router's HTTP server at `url` takes a connection within
+// `bound`. miniupnpc's own calls wait several seconds on a router that has
+// gone; giving the port back asks this first.
+bool answers(const char* url, Clock::duration bound)
+{
+    if (!url)
+        return false;
+    const QUrl parsed(QString::fromLatin1(url));
+    if (!parsed.isValid())
+        return false;
+    QHostAddress host;
+    if (!host.setAddress(parsed.host()))
+        return false;
+    const quint16 port = quint16(parsed.port(80));
+    sockaddr_storage to{};
+    socklen_t length = 0;
+    if (host.protocol() == QAbstractSocket::IPv4Protocol) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&to);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        v4->sin_addr.s_addr = htonl(host.toIPv4Address());
+        length = sizeof *v4;
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&to);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = host.toIPv6Address();
+        std::memcpy(&v6->sin6_addr, &bytes, sizeof bytes);
+        v6->sin6_scope_id = host.scopeId().toUInt();
+        length = sizeof *v6;
+    }
+    const int fd = ::socket(to.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&to), length) == 0;
+    if (!connected && errno == EINPROGRESS) {
+        pollfd wait{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        connected = ::poll(&wait, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count())) == 1
+                    && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) == 0 && error == 0;
+    }
+    ::close(fd);
+    return connected;
 }
 
 // This machine's global IPv6 address that is not a temporary one, or empty.
@@ -321,6 +374,8 @@ struct RouterSession::State {
     {
         if (pinholeId.isEmpty())
             return true;
+        if (!answers(igd6.urls.controlURL_6FC, UpnpGiveBackBound))
+            return false;
         const QByteArray leaseText = QByteArray::number(AskedLease);
         return UPNP_UpdatePinhole(igd6.urls.controlURL_6FC, igd6.data.IPv6FC.servicetype, pinholeId.toLatin1().constData(),
                                   leaseText.constData())
@@ -368,6 +423,8 @@ std::optional<std::uint32_t> RouterSession::renew()
         return s.granted;
     }
     if (s.via == State::Via::Upnp) {
+        if (!answers(s.urls.controlURL, UpnpGiveBackBound))
+            return std::nullopt;
         if (s.upnpAdd(s.outsidePort, s.granted == 0 ? 0 : AskedLease) != UPNPCOMMAND_SUCCESS)
             return std::nullopt;
         s.granted = s.granted == 0 ? 0 : s.upnpLeaseLeft(AskedLease);
@@ -389,7 +446,7 @@ bool RouterSession::isOpen() const
 bool RouterSession::giveBack()
 {
     State& s = *state;
-    if (!s.pinholeId.isEmpty()) {
+    if (!s.pinholeId.isEmpty() && answers(s.igd6.urls.controlURL_6FC, UpnpGiveBackBound)) {
         UPNP_DeletePinhole(s.igd6.urls.controlURL_6FC, s.igd6.data.IPv6FC.servicetype, s.pinholeId.toLatin1().constData());
         s.pinholeId.clear();
     }
@@ -397,10 +454,11 @@ bool RouterSession::giveBack()
     if (s.via == State::Via::NatPmp) {
         // A lifetime of 0 deletes the mapping of this private port.
         s.natPmpMapping(0, 0, NatPmpGiveBackBound);
-    } else if (s.via == State::Via::Upnp) {
+    } else if (s.via == State::Via::Upnp && answers(s.urls.controlURL, UpnpGiveBackBound)) {
         const QByteArray outsideText = QByteArray::number(s.outsidePort);
         UPNP_DeletePortMapping(s.urls.controlURL, s.data.first.servicetype, outsideText.constData(), "TCP", nullptr);
     }
     s.via = State::Via::None;
+    s.pinholeId.clear();
     return wasOpen;
 }

@@ -104,6 +104,7 @@ private slots:
     void nothingIsAskedBeforeTheItemIsChecked();
     void aFriendPlaysThroughTheForwardAndThePinhole();
     void uncheckingAndClosingGiveThePortBack();
+    void aRouterGoneLetsThePortGoWithinTheBound();
     void aPortTakenAtHomeGivesAnother();
     void aRouterWithUpnpOnly();
     void aWindowThatCannotListenOpensNothing();
@@ -188,6 +189,28 @@ void RouterTest::uncheckingAndClosingGiveThePortBack()
     QVERIFY(forwardedTo(QStringLiteral("192.168.77.2")));
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(!forwardedTo(QStringLiteral("192.168.77.2")) && !pinholeOpen(), LineTimeoutMs);
+}
+
+void RouterTest::aRouterGoneLetsThePortGoWithinTheBound()
+{
+    TestWindow window(GamePort);
+    window.show();
+    check(*window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!successAddress(*window).isEmpty(), LineTimeoutMs);
+    // The router stops answering anything from home, and drops it unanswered.
+    daemon.reset();
+    runIn(QStringLiteral("router"), QStringLiteral("nft add table inet gone; "
+                                                   "nft add chain inet gone input '{ type filter hook input priority -10; }'; "
+                                                   "nft add rule inet gone input iifname rlan0 drop"));
+    QElapsedTimer clock;
+    clock.start();
+    check(*window, false);
+    const bool said = QTest::qWaitFor([&] { return routerLines(*window).contains(GivenBackLine); }, LineTimeoutMs);
+    const qint64 took = clock.elapsed();
+    runIn(QStringLiteral("router"), QStringLiteral("nft delete table inet gone"));
+    QVERIFY(said);
+    qInfo("given back in %lld ms with the router gone", static_cast<long long>(took));
+    QVERIFY2(took < 5000, qPrintable(QString::number(took)));
 }
 
 void RouterTest::aPortTakenAtHomeGivesAnother()

@@ -200,10 +200,14 @@ bool Miniupnpd::start()
                                          QStringLiteral("-P"), folder + QStringLiteral("/miniupnpd.pid")});
     if (!process.waitForStarted())
         return false;
-    // Ready once it listens for SSDP on the router.
+    // Ready once it listens for SSDP over IPv4 and IPv6, and for HTTP.
     QDeadlineTimer deadline(WaitMs);
     while (!deadline.hasExpired() && process.state() == QProcess::Running) {
-        if (runIn(QStringLiteral("router"), QStringLiteral("cat /proc/net/udp")).contains(QStringLiteral(":076C ")))
+        const QStringList sockets = runIn(QStringLiteral("router"), QStringLiteral("cat /proc/net/udp; echo =; cat /proc/net/udp6; "
+                                                                                   "echo =; cat /proc/net/tcp6"))
+                                        .split(u'=');
+        if (sockets.size() == 3 && sockets[0].contains(QStringLiteral(":076C ")) && sockets[1].contains(QStringLiteral(":076C "))
+            && sockets[2].contains(QStringLiteral(" 0A ")))
             return true;
         QThread::msleep(50);
     }
