@@ -126,11 +126,17 @@ void RouterTest::init()
 
 void RouterTest::cleanup()
 {
+    // A closed window's thread gives its port back after the window has
+    // gone; it must not reach the next case's router and take its forward.
+    const bool left = daemon && !QTest::qWaitFor([] {
+        return !forwardedTo(QStringLiteral("192.168.77.2")) && !pinholeOpen();
+    }, LineTimeoutMs);
     daemon.reset();
     runIn(QStringLiteral("router"), QStringLiteral("rm -f %1/leases; nft flush chain inet filter miniupnpd; "
                                                    "nft flush chain inet filter prerouting_miniupnpd; "
                                                    "nft flush chain inet filter postrouting_miniupnpd")
                                         .arg(folderPath));
+    QVERIFY2(!left, "a closed window left its forward or its pinhole on the router");
 }
 
 void RouterTest::nothingIsAskedBeforeTheItemIsChecked()
@@ -173,7 +179,8 @@ void RouterTest::uncheckingAndClosingGiveThePortBack()
     window.show();
     check(*window, true);
     QTRY_VERIFY_WITH_TIMEOUT(!successAddress(*window).isEmpty(), LineTimeoutMs);
-    QVERIFY(forwardedTo(QStringLiteral("192.168.77.2")) && pinholeOpen());
+    QVERIFY(forwardedTo(QStringLiteral("192.168.77.2")));
+    QVERIFY2(pinholeOpen(), qPrintable(routerLines(*window).join(u'\n')));
 
     check(*window, false);
     QTRY_VERIFY_WITH_TIMEOUT(routerLines(*window).contains(GivenBackLine), LineTimeoutMs);
