@@ -113,6 +113,8 @@ private slots:
     void noRouterIsSaidWithinTheBoundWhileTheWindowAnswers();
     void theConnectBoxTakesAPort_data();
     void theConnectBoxTakesAPort();
+    // Last: it ends the application's event loop.
+    void quittingGivesThePortBack();
 
 private:
     std::unique_ptr<Miniupnpd> daemon;
@@ -379,6 +381,23 @@ void RouterTest::theConnectBoxTakesAPort_data()
     QTest::newRow("name:port") << QStringLiteral("localhost:24210") << quint16(24210);
     QTest::newRow("a.b.c.d:port") << QStringLiteral("192.168.77.2:24211") << quint16(24211);
     QTest::newRow("[v6]:port") << QStringLiteral("[::1]:24212") << quint16(24212);
+}
+
+void RouterTest::quittingGivesThePortBack()
+{
+    daemon.reset();
+    NatPmpResponder router(OutsideAddress, 3600, 500ms);
+    QVERIFY(router.listening());
+    TestWindow window(GamePort);
+    window.show();
+    check(*window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!successAddress(*window).isEmpty(), LineTimeoutMs);
+    // Quitting closes the windows and ends the event loop at once: the port
+    // is given back before exec() returns, not left to the router's lease,
+    // even by a router slow to answer.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QCOMPARE(router.deletions(), 1);
 }
 
 int main(int argc, char* argv[])

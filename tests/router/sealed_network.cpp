@@ -224,8 +224,10 @@ void Miniupnpd::stop()
     process.waitForFinished(5000);
 }
 
-NatPmpResponder::NatPmpResponder(const QString& publicText, std::uint32_t lease)
+NatPmpResponder::NatPmpResponder(const QString& publicText, std::uint32_t lease,
+                                 std::chrono::milliseconds deletionDelay)
     : lease(lease)
+    , deletionDelay(deletionDelay)
     , started(std::chrono::steady_clock::now())
 {
     in_addr address{};
@@ -300,6 +302,7 @@ void NatPmpResponder::serve(int fd)
             put32(out + 12, asked == 0 ? 0 : std::min(asked, lease));
             length = 16;
             if (asked == 0) {
+                std::this_thread::sleep_for(deletionDelay);
                 ++deleted;
             } else {
                 std::lock_guard guard(lock);

@@ -63,10 +63,12 @@ private:
 };
 
 // A NAT-PMP server of the test's own on the router's inside address: it
-// tells `publicAddress` and grants every mapping `lease` seconds.
+// tells `publicAddress` and grants every mapping `lease` seconds. It answers
+// a deletion (lifetime 0) only `deletionDelay` after it came, and counts it then.
 class NatPmpResponder {
 public:
-    NatPmpResponder(const QString& publicAddress, std::uint32_t lease);
+    NatPmpResponder(const QString& publicAddress, std::uint32_t lease,
+                    std::chrono::milliseconds deletionDelay = std::chrono::milliseconds(0));
     ~NatPmpResponder();
     bool listening() const { return ready; }
     // When the mapping requests with a lifetime came, since the start.
@@ -81,6 +83,7 @@ private:
     std::atomic_int deleted{0};
     std::uint32_t publicAddress = 0;
     std::uint32_t lease = 0;
+    std::chrono::milliseconds deletionDelay;
     std::mutex lock;
     std::vector<std::chrono::milliseconds> requests;
     std::chrono::steady_clock::time_point started;
