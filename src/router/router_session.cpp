@@ -333,8 +333,10 @@ struct RouterSession::State {
         if (cancelled)
             return {RouterOutcome::NoRouter, {}};
         const NatPmpAnswer mapping = natPmpMapping(port, AskedLease, NatPmpBound);
+        // A router that told its address but leaves the mapping unanswered
+        // (miniupnpd searching its rules for a port it may give) has in effect refused it.
         if (mapping.error == NATPMP_TRYAGAIN)
-            return {RouterOutcome::NoRouter, {}};
+            return {RouterOutcome::Refused, QStringLiteral("NAT-PMP: inget svar om porten")};
         if (mapping.error < 0)
             return {RouterOutcome::Refused, natPmpReason(mapping.error)};
         via = Via::NatPmp;

@@ -107,6 +107,7 @@ private slots:
     void aRouterGoneLetsThePortGoWithinTheBound();
     void aPortTakenAtHomeGivesAnother();
     void aRouterWithUpnpOnly();
+    void aRouterThatRefusesSaysWhy();
     void aWindowThatCannotListenOpensNothing();
     void aSharedOutsideAddressIsSaid();
     void shortLeasesAreRenewedBeforeTheyLapse();
@@ -244,7 +245,7 @@ void RouterTest::aRouterWithUpnpOnly()
     // Without NAT-PMP the forward is made by UPnP's AddPortMapping; a port
     // another home machine has taken is answered with another one.
     QCOMPARE(neighbourMaps(GamePort, 3600), GamePort);
-    daemon = std::make_unique<Miniupnpd>(folderPath, false);
+    daemon = std::make_unique<Miniupnpd>(folderPath, Miniupnpd::Changes{{"enable_natpmp=yes", "enable_natpmp=no"}});
     QVERIFY(daemon->start());
     QVERIFY(forwardedTo(QStringLiteral("192.168.77.3")));
 
@@ -262,6 +263,25 @@ void RouterTest::aRouterWithUpnpOnly()
     QTRY_VERIFY_WITH_TIMEOUT(routerLines(*window).contains(GivenBackLine), LineTimeoutMs);
     QVERIFY(!forwardedTo(QStringLiteral("192.168.77.2")));
     QVERIFY(forwardedTo(QStringLiteral("192.168.77.3")));
+}
+
+void RouterTest::aRouterThatRefusesSaysWhy()
+{
+    // The router's rules let home forward ports up to 15000 only. miniupnpd
+    // then leaves NAT-PMP's request unanswered while it searches its rules
+    // for a port, too busy for UPnP's search meanwhile: a refusal, with its reason.
+    daemon = std::make_unique<Miniupnpd>(folderPath, Miniupnpd::Changes{{"allow 1024-65535", "allow 1024-15000"}});
+    QVERIFY(daemon->start());
+    TestWindow window(GamePort);
+    window.show();
+    check(*window, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!routerLines(*window).isEmpty(), LineTimeoutMs);
+    const QStringList lines = routerLines(*window);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Routern nekade att öppna porten (")) && lines[0].endsWith(QStringLiteral(").")),
+             qPrintable(lines[0]));
+    QVERIFY(!internetItem(*window)->isChecked());
+    QVERIFY(!forwardedTo(QStringLiteral("192.168.77.2")));
 }
 
 void RouterTest::aWindowThatCannotListenOpensNothing()

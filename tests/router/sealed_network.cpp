@@ -169,9 +169,9 @@ QString routerRules()
     return runIn(QStringLiteral("router"), QStringLiteral("nft list table inet filter"));
 }
 
-Miniupnpd::Miniupnpd(const QString& folder, bool natPmp)
+Miniupnpd::Miniupnpd(const QString& folder, Changes changes)
     : folder(folder)
-    , natPmp(natPmp)
+    , changes(std::move(changes))
 {
 }
 
@@ -183,11 +183,13 @@ Miniupnpd::~Miniupnpd()
 bool Miniupnpd::start()
 {
     QString config = folder + QStringLiteral("/miniupnpd.conf");
-    if (!natPmp) {
+    if (!changes.empty()) {
         QFile in(config);
         in.open(QIODevice::ReadOnly);
-        QByteArray text = in.readAll().replace("enable_natpmp=yes", "enable_natpmp=no");
-        config = folder + QStringLiteral("/miniupnpd-upnp-only.conf");
+        QByteArray text = in.readAll();
+        for (const auto& [line, replacement] : changes)
+            text.replace(line, replacement);
+        config = folder + QStringLiteral("/miniupnpd-changed.conf");
         QFile out(config);
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(text);

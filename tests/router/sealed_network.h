@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace routertest {
@@ -48,17 +49,19 @@ QByteArray friendConnects(const QString& address, quint16 port);
 // The router's forwards and pinholes as nftables holds them.
 QString routerRules();
 
-// miniupnpd on the router, for as long as it runs.
+// miniupnpd on the router, for as long as it runs; its configuration with
+// each of `changes` (a line's text and what takes its place) made.
 class Miniupnpd {
 public:
-    Miniupnpd(const QString& folder, bool natPmp = true);
+    using Changes = std::vector<std::pair<QByteArray, QByteArray>>;
+    explicit Miniupnpd(const QString& folder, Changes changes = {});
     ~Miniupnpd();
     bool start();
     void stop();
 
 private:
     QString folder;
-    bool natPmp;
+    Changes changes;
     QProcess process;
 };
 
