@@ -18,7 +18,7 @@ source scripts/common.sh
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
     dpkg-dev file lintian
     dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils
-    iproute2 nftables weston qt6-wayland openbox)
+    iproute2 nftables weston qt6-wayland openbox miniupnpd-nftables)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The benchmarks are built by a plain cmake build and run by hand;

@@ -7,7 +7,7 @@ say() { printf '==> %s\n' "$*"; }
 # Debian packages the build and the program need.
 # qt6-translations-l10n: Qt's own texts (context menus, standard buttons) in Swedish;
 # fonts-freefont-ttf: the symbols that a partner's control characters are shown as.
-BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n fonts-freefont-ttf)
+BUILD_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n fonts-freefont-ttf libnatpmp-dev libminiupnpc-dev)
 
 ensure_packages() {
     local missing=()

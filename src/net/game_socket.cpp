@@ -313,6 +313,11 @@ bool GameSocket::isConnecting() const
     return socket && !ended && connecting;
 }
 
+bool GameSocket::isListening() const
+{
+    return server && server->isListening();
+}
+
 void GameSocket::SendData(const QByteArray& bytes)
 {
     if (!socket || ended)

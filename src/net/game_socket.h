@@ -53,6 +53,7 @@ public:
     // A connect out under way: the name lookup, the connection itself, or
     // its connected() not yet raised.
     bool isConnecting() const;
+    bool isListening() const;
     void SendData(const QByteArray& bytes);
     // Between the two, SendData() gathers its bytes and puts them on the wire
     // together at releaseSends() (or from the event loop, should a nested one

@@ -2,6 +2,9 @@
 #include "window/main_window.h"
 
 #include "discovery/discovery.h"
+#ifdef PLINTRA_INTERNET
+#include "window/internet_item.h"
+#endif
 #include "net/game_socket.h"
 #include "version.h"
 #include "window/centring.h"
@@ -108,6 +111,11 @@ void MainWindow::createControls()
 
     mnuMeny = new QMenu(QStringLiteral("Meny"), this);
     mnuConnect = mnuMeny->addAction(QStringLiteral("&Anslut"), this, &MainWindow::mnuConnectClick);
+#ifdef PLINTRA_INTERNET
+    mnuInternet = addInternetItem(
+        *mnuMeny, *this, windowOptions.port, [this] { return sckUser->isListening() || game.state().connected; },
+        [this](const QString& line) { AppendLog(line); });
+#endif
     mnuMeny->addSeparator();
     mnuAbout = mnuMeny->addAction(QStringLiteral("Om..."), this, &MainWindow::mnuAboutClick);
     mnuMeny->addSeparator();

@@ -126,6 +126,7 @@ private:
     QLabel* lblOwner = nullptr;
     QMenu* mnuMeny = nullptr;
     QAction* mnuConnect = nullptr;
+    QAction* mnuInternet = nullptr;  // absent in a build without it
     QAction* mnuAbout = nullptr;
     QAction* mnuDisconnect = nullptr;
     QTimer* tmrStart = nullptr;

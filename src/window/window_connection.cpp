@@ -6,6 +6,7 @@
 #include "net/backlog_slice.h"
 #include "net/connection_defaults.h"
 #include "net/game_socket.h"
+#include "router/internet_text.h"
 #include "text/visible_text.h"
 #include "window/log_view.h"
 #include "window/main_window.h"
@@ -32,7 +33,8 @@ void MainWindow::ConnectToPeer()
     sckUser->Close();
     discovery->withdraw();
     game.connecting();
-    sckUser->Connect(viewState.peerAddress, windowOptions.port);
+    const ConnectTarget target = parseConnectTarget(viewState.peerAddress, windowOptions.port);
+    sckUser->Connect(target.host, target.port);
 }
 
 void MainWindow::SendMessage(const Message& message)

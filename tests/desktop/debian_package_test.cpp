@@ -178,6 +178,11 @@ void DebianPackageTest::control()
     // The fonts by name, the libraries as dpkg-shlibdeps found them.
     for (const char* dependency : {"fonts-dejavu-core", "libqt6widgets6", "libqt6network6", "libc6"})
         QVERIFY2(depends.contains(dependency), depends.constData());
+#ifdef PLINTRA_INTERNET
+    // The router's libraries, whatever their soname's number.
+    for (const char* dependency : {"libnatpmp", "libminiupnpc"})
+        QVERIFY2(depends.contains(dependency), depends.constData());
+#endif
     const QByteArray recommends = fileValueOf(fields, "Recommends");
     for (const char* recommended : {"qt6-translations-l10n", "fonts-freefont-ttf", "qt6-wayland"})
         QVERIFY2(recommends.contains(recommended), recommends.constData());

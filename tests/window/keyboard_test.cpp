@@ -211,6 +211,10 @@ void KeyboardTest::menuWorksWithArrowsAndEnter()
     QTest::keyClick(probe.txtInput(), Qt::Key_F10);
     QTRY_VERIFY(probe.mnuMeny()->isVisible());
     // The separators are passed over.
+#ifdef PLINTRA_INTERNET
+    QTest::keyClick(probe.mnuMeny(), Qt::Key_Down);
+    QCOMPARE(probe.mnuMeny()->activeAction()->text(), QStringLiteral("Spela via internet"));
+#endif
     QTest::keyClick(probe.mnuMeny(), Qt::Key_Down);
     QCOMPARE(probe.mnuMeny()->activeAction(), probe.mnuAbout());
     QTest::keyClick(probe.mnuMeny(), Qt::Key_Down);

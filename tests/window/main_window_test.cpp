@@ -273,7 +273,17 @@ void MainWindowTest::windowFrame()
 
 void MainWindowTest::menu()
 {
-    const QList<QAction*> items = WindowProbe(*window).mnuMeny()->actions();
+    QList<QAction*> items = WindowProbe(*window).mnuMeny()->actions();
+#ifdef PLINTRA_INTERNET
+    // Right after "Anslut", unchecked: nothing is asked of the router at start.
+    QVERIFY(items.size() > 1);
+    QCOMPARE(items[1]->text(), QStringLiteral("Spela via internet"));
+    QVERIFY(items[1]->isCheckable());
+    QVERIFY(!items[1]->isChecked());
+    items.removeAt(1);
+#else
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("mnuInternet")));
+#endif
     QCOMPARE(items.size(), 5);
     QCOMPARE(items[0], WindowProbe(*window).mnuConnect());
     QCOMPARE(items[2], WindowProbe(*window).mnuAbout());
