@@ -75,3 +75,11 @@ plintra_add_test(desktop_screenshot SOURCES desktop/screenshot_test.cpp)
 target_compile_definitions(desktop_screenshot PRIVATE
     PLINTRA_SCREENSHOT="${CMAKE_SOURCE_DIR}/packaging/screenshot.png"
     PLINTRA_METAINFO="${PLINTRA_METAINFO_FILE}")
+
+# A game played by ear: the real screen reader's speech, read from its debug
+# file, while keys alone play against a bare socket on the game's port.
+# Skipped (exit code 77, with the reason) where Orca or AT-SPI cannot start.
+plintra_add_test(desktop_orca_speech SOURCES desktop/orca_speech_test.cpp desktop/screen_reader.h
+    support/program_copy.h ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
+add_dependencies(desktop_orca_speech plintra)
+set_tests_properties(desktop_orca_speech PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -30,4 +30,6 @@ void MainWindow::PlaceStone(std::uint8_t x, std::uint8_t y, bool own)
     state.board(x, y) = value;
     DrawCell(x, y, value);
     pctBild->refresh();
+    if (!own)
+        announcePartnerStone(Cell{x, y});
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_window.h"
+#include "window/board_accessible.h"
 #include "window/picture_box.h"
 
 #include <QKeyEvent>
@@ -100,5 +101,7 @@ void MainWindow::moveBoardCursor(int dx, int dy)
     boardCursor.x = std::uint8_t(std::clamp(boardCursor.x + dx, 0, BoardSize - 1));
     boardCursor.y = std::uint8_t(std::clamp(boardCursor.y + dy, 0, BoardSize - 1));
     pctBild->setFocusOutline(QRect(boardCursor.x * TileSize, boardCursor.y * TileSize, TileSize, TileSize));
+    if (boardSpeech)
+        boardSpeech->cursorMoved();
     describeBoardSoon();
 }

@@ -226,6 +226,7 @@ MainWindow* MainWindow::windowOpenedAtStartup()
 void MainWindow::AppendLog(const QString& text)
 {
     txtOutput->appendLine(text);
+    announceLogLine(text);
 }
 
 QString MainWindow::logText() const

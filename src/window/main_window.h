@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+class Announcer;
+class BoardSpeech;
 class Discovery;
 class GameSocket;
 class LogView;
@@ -164,9 +166,16 @@ private:
     // What a screen reader is told (accessibility.cpp).
     void nameControls();
     void announceStatus();
+    void announceLogLine(const QString& line);
+    void announcePartnerStone(Cell cell);
     void describeBoardSoon();
     void describeBoard();
 
+public:
+    // Says a game event through the screen reader, without moving the focus.
+    void announce(const QString& message);
+
+private:
     // Event processing inside a handler (the intro's frames, the host's game
     // start, the connect box) may deliver a close of this window. The window
     // is then ended only once the outermost of them has returned.
@@ -188,4 +197,6 @@ private:
     MessageReceiver receiver;
     Cell boardCursor{BoardSize / 2, BoardSize / 2};
     QTimer* boardDescriber = nullptr;
+    Announcer* announcer = nullptr;
+    BoardSpeech* boardSpeech = nullptr;
 };

@@ -214,7 +214,7 @@ void AtspiTest::everyControlHasASwedishName_data()
     QTest::newRow("menu button") << "push button" << "Meny";
     QTest::newRow("log") << "text" << "Logg";
     QTest::newRow("input line") << "text" << "Skriv här";
-    QTest::newRow("status line") << "label" << "Status";
+    QTest::newRow("status line") << "status bar" << "Status";
 }
 
 void AtspiTest::everyControlHasASwedishName()

@@ -382,7 +382,7 @@ void KeyboardTest::accessibleNamesAndRoles_data()
     QTest::newRow("menu button") << "pctMeny" << "Meny" << int(QAccessible::Button);
     QTest::newRow("log") << "txtOutput" << "Logg" << int(QAccessible::EditableText);
     QTest::newRow("input line") << "txtInput" << "Skriv här" << int(QAccessible::EditableText);
-    QTest::newRow("status line, empty") << "lblStatus" << "Status" << int(QAccessible::StaticText);
+    QTest::newRow("status line, empty") << "lblStatus" << "Status" << int(QAccessible::StatusBar);
 }
 
 void KeyboardTest::accessibleNamesAndRoles()
@@ -410,7 +410,8 @@ void KeyboardTest::onlyTheFocusedControlReportsFocus()
     tab();
     QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Meny")});
     tab();
-    QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Spelplan")});
+    // The board and the cell under its cursor.
+    QCOMPARE(focusedObjects(window.get()), (QStringList{QStringLiteral("Spelplan"), QStringLiteral("Kolumn 17, rad 17: tom")}));
     QTest::mouseClick(WindowProbe(*window).txtOutput()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Logg")});
 }
