@@ -176,7 +176,8 @@ QList<Node> AtspiTest::tree()
     QList<Node> nodes;
     if (!result.finished || result.exitCode != 0)
         return nodes;
-    const QByteArray json = result.output.mid(result.output.lastIndexOf('['));
+    // The JSON is the last line; names may hold brackets.
+    const QByteArray json = result.output.trimmed().split('\n').constLast();
     for (const QJsonValue value : QJsonDocument::fromJson(json).array()) {
         const QJsonObject object = value.toObject();
         nodes.append(Node{object[QStringLiteral("depth")].toInt(), object[QStringLiteral("role")].toString(),
