@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_window.h"
 #include "window/board_accessible.h"
+#include "window/log_view.h"
 #include "window/picture_box.h"
 
 #include <QKeyEvent>
@@ -12,8 +13,8 @@
 
 void MainWindow::setUpKeyboard()
 {
-    // Tab runs from the input line to the menu button and the board, and back
-    // to the input line; a click on either leaves the keyboard where it was,
+    // Tab runs from the input line to the menu button, the board and the log,
+    // and back to the input line; a click on either leaves the keyboard where it was,
     // on the input line (keyboardEvent).
     for (QWidget* box : {static_cast<QWidget*>(pctMeny), static_cast<QWidget*>(pctBild)}) {
         box->setFocusPolicy(Qt::TabFocus);
@@ -21,6 +22,10 @@ void MainWindow::setUpKeyboard()
     }
     setTabOrder(txtInput, pctMeny);
     setTabOrder(pctMeny, pctBild);
+    // The log last, read-only, its lines read with the arrow keys.
+    txtOutput->setFocusPolicy(Qt::StrongFocus);
+    txtOutput->setTabChangesFocus(true);
+    setTabOrder(pctBild, txtOutput);
     pctMeny->setFocusOutline(QRect(QPoint(0, 0), pctMeny->backingImage().size()));
     pctBild->setFocusOutline(QRect(boardCursor.x * TileSize, boardCursor.y * TileSize, TileSize, TileSize));
 

@@ -240,7 +240,8 @@ void AtspiTest::onlyTheFocusedControlReportsFocus_data()
     QTest::newRow("the input line, at the start") << "" << "Skriv här";
     QTest::newRow("Tab: the menu button") << "Tab" << "Meny";
     QTest::newRow("Tab, Tab: the board") << "Tab Tab" << "Spelplan";
-    QTest::newRow("round to the input line") << "Tab Tab Tab" << "Skriv här";
+    QTest::newRow("Tab, Tab, Tab: the log") << "Tab Tab Tab" << "Logg";
+    QTest::newRow("round to the input line") << "Tab Tab Tab Tab" << "Skriv här";
     QTest::newRow("Escape from the board") << "Tab Tab Escape" << "Skriv här";
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game window from the keyboard alone, and as a screen reader sees it in
-// the program: Tab between the input line, the menu button and the board, the
+// the program: Tab between the input line, the menu button, the board and the log, the
 // menu from the keys, the board's cursor and what it says, and a board whose
 // pixels stay as they were for whoever plays with the mouse.
 
@@ -142,18 +142,20 @@ void KeyboardTest::tab(int times)
 void KeyboardTest::tabGoesRound()
 {
     const WindowProbe probe(*window);
-    const QList<QWidget*> round{probe.pctMeny(), probe.pctBild(), probe.txtInput(), probe.pctMeny()};
+    const QList<QWidget*> round{probe.pctMeny(), probe.pctBild(), probe.txtOutput(), probe.txtInput(),
+                                probe.pctMeny()};
     for (QWidget* next : round) {
         tab();
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget*> back{probe.txtInput(), probe.pctBild(), probe.pctMeny(), probe.txtInput()};
+    const QList<QWidget*> back{probe.txtInput(), probe.txtOutput(), probe.pctBild(), probe.pctMeny(),
+                               probe.txtInput()};
     for (QWidget* previous : back) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), previous);
     }
-    // The log is still only reached with the mouse.
-    QVERIFY(!(probe.txtOutput()->focusPolicy() & Qt::TabFocus));
+    // The log is read, not written, on the way.
+    QVERIFY(probe.txtOutput()->isReadOnly());
 }
 
 void KeyboardTest::escapeReturnsToTheInputLine_data()
