@@ -2,6 +2,8 @@
 // The About window by keyboard and screen reader.
 #include "about/about_window.h"
 
+#include "window/focus_return.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,34 +17,6 @@ QAccessibleInterface* aboutAccessible(const QString& className, QObject* object)
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
 }
-
-// Gives the window the focus once it is active again, and goes: a screen
-// reader hears of a focus only in the active window.
-class FocusOnActivation : public QObject {
-public:
-    explicit FocusOnActivation(QWidget* window)
-        : QObject(window)
-    {
-        window->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parent() && event->type() == QEvent::WindowActivate) {
-            auto* window = static_cast<QWidget*>(parent());
-            if (!window->focusWidget() || window->focusWidget() == window)
-                window->setFocus(Qt::ActiveWindowFocusReason);
-            // Qt tells of a focus only when it moves; here it stayed where it
-            // was while the window was away.
-            if (QWidget* focused = window->focusWidget(); focused && QAccessible::isActive()) {
-                QAccessibleEvent told(focused, QAccessible::Focus);
-                QAccessible::updateAccessibility(&told);
-            }
-            deleteLater();
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -85,9 +59,5 @@ void AboutWindow::keyPressEvent(QKeyEvent* event)
 // was disabled.
 void AboutWindow::giveFocusBack()
 {
-    QWidget* back = opener ? opener->window() : nullptr;
-    if (!back || !back->isVisible() || !back->isEnabled())
-        return;
-    new FocusOnActivation(back);
-    back->activateWindow();
+    returnFocusTo(opener ? opener->window() : nullptr);
 }

@@ -32,6 +32,7 @@ ConnectBox::ConnectBox(Discovery& finder, quint16 port, QWidget* parent)
     if (auto* field = findChild<QLineEdit*>())
         QWidget::setTabOrder(field, games);
     connect(games, &QListWidget::itemSelectionChanged, this, &ConnectBox::choose);
+    makeListKeyboardFriendly();
     connect(games, &QListWidget::itemActivated, this, [this] {
         choose();
         accept();

@@ -21,6 +21,9 @@ public:
 private:
     void showGames();
     void choose();
+    // The list by keyboard and screen reader (connect_box_keys.cpp).
+    void makeListKeyboardFriendly();
+    void selectCurrent();
 
     QPointer<Discovery> discovery;
     QListWidget* games = nullptr;

@@ -4,6 +4,7 @@
 #include "board/cell_description.h"
 #include "window/announcer.h"
 #include "window/board_accessible.h"
+#include "window/line_edit_accessible.h"
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
@@ -107,6 +108,7 @@ QAccessibleInterface* gameAccessible(const QString& className, QObject* object)
 void MainWindow::nameControls()
 {
     QAccessible::installFactory(gameAccessible);
+    QAccessible::installFactory(LineEditAccessible::create);
     // The factories key on these; each interface is made by the first
     // accessible name below, and kept.
     boardSpeech = new BoardSpeech(

@@ -45,6 +45,7 @@ private slots:
 
     void boardCursorSpeaksEachCell_data();
     void boardCursorSpeaksEachCell();
+    void connectBoxFieldIsReadWhole();
     void gameAgainstAPartnerIsHeard();
     void aboutWindowIsReadAndClosedByEscape();
 
@@ -159,6 +160,19 @@ void OrcaSpeechTest::boardCursorSpeaksEachCell()
     QVERIFY2(said.join(u' ').count(QStringLiteral("Kolumn ")) == 1, qPrintable(cells.join(u'|')));
 }
 
+// The connect box opens on its field, the last address selected in it; the
+// address is read to its last character.
+void OrcaSpeechTest::connectBoxFieldIsReadWhole()
+{
+    key(QStringLiteral("Escape"));
+    reader->settle();
+    const QStringList said = keyAndHear(QStringLiteral("F10 Return"), QStringLiteral("localhost"));
+    QVERIFY2(!said.isEmpty(), "the field's address was not read whole");
+    QVERIFY(!keyAndHear(QStringLiteral("Escape"), QStringLiteral("Skriv här")).isEmpty());
+    // Back to the board for the game.
+    QVERIFY(!keyAndHear(QStringLiteral("Tab Tab"), QStringLiteral("Kolumn 17, rad 17")).isEmpty());
+}
+
 void OrcaSpeechTest::gameAgainstAPartnerIsHeard()
 {
     // What was not heard is collected, so that one run tells all of it.
@@ -217,7 +231,8 @@ void OrcaSpeechTest::aboutWindowIsReadAndClosedByEscape()
     reader->settle();
     const QStringList opened = keyAndHear(QStringLiteral("F10 Down Return"), QStringLiteral("Spela plintra över internet"));
     QVERIFY2(!opened.isEmpty(), "the About window's text was not read");
-    QVERIFY(!keyAndHear(QStringLiteral("Escape"), QStringLiteral("Skriv här")).isEmpty());
+    // The game window has the keyboard again.
+    QVERIFY(!keyAndHear(QStringLiteral("Escape"), QStringLiteral("Plintra frame")).isEmpty());
     const auto left = reader->server->run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                                      QStringLiteral("--name"), QStringLiteral("^Om\\.\\.\\.$")});
     QVERIFY2(left.output.trimmed().isEmpty(), "the About window is still open");
