@@ -12,11 +12,14 @@ source scripts/common.sh
 # dpkg-shlibdeps and file); the accessibility test reads the program through
 # AT-SPI on a D-Bus session of its own, with Debian's Python bindings; the
 # discovery tests start a system bus and an Avahi daemon of their own; the
-# vanished-partner test makes its partner vanish with ip and nft.
+# vanished-partner test makes its partner vanish with ip and nft; the speech
+# test runs the screen reader Orca, speaking through speech-dispatcher into
+# libao's null output.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
     dpkg-dev file lintian
     dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils
-    iproute2 nftables)
+    iproute2 nftables
+    orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng libao4)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The benchmarks are built by a plain cmake build and run by hand;
