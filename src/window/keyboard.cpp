@@ -25,6 +25,7 @@ void MainWindow::setUpKeyboard()
     // The log last, read-only, its lines read with the arrow keys.
     txtOutput->setFocusPolicy(Qt::StrongFocus);
     txtOutput->setTabChangesFocus(true);
+    txtOutput->installEventFilter(this);
     setTabOrder(pctBild, txtOutput);
     pctMeny->setFocusOutline(QRect(QPoint(0, 0), pctMeny->backingImage().size()));
     pctBild->setFocusOutline(QRect(boardCursor.x * TileSize, boardCursor.y * TileSize, TileSize, TileSize));
@@ -35,6 +36,13 @@ void MainWindow::setUpKeyboard()
 
 bool MainWindow::keyboardEvent(QObject* watched, QEvent* event)
 {
+    // Escape leaves the log for the input line too; its other keys are its own.
+    if (watched == txtOutput) {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        txtInput->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (watched != pctMeny && watched != pctBild)
         return false;
     switch (event->type()) {

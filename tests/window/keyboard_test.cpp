@@ -163,6 +163,7 @@ void KeyboardTest::escapeReturnsToTheInputLine_data()
     QTest::addColumn<int>("tabs");
     QTest::newRow("from the menu button") << 1;
     QTest::newRow("from the board") << 2;
+    QTest::newRow("from the log") << 3;
     QTest::newRow("on the input line itself") << 0;
 }
 
