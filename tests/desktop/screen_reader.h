@@ -26,6 +26,9 @@ public:
     ~ScreenReader()
     {
         endProcess(orca);
+        // Orca's whole debug log beside the transcript, for a developer.
+        if (transcript.isOpen())
+            QFile::copy(debugFile.fileName(), transcript.fileName() + QStringLiteral(".orca-debug"));
         endProcess(accessibilityBus);
         endProcess(sessionBus);
         // speech-dispatcher, started by Orca's client, ends when its last
