@@ -11,9 +11,13 @@ namespace {
 
 class FocusOnActivation : public QObject {
 public:
+    // Found by its name: the class has no meta-object of its own to cast to.
+    static constexpr const char* Name = "plintraFocusOnActivation";
+
     explicit FocusOnActivation(QWidget* window)
         : QObject(window)
     {
+        setObjectName(Name);
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this, window](QWindow* focused) {
             if (!focused || focused != window->windowHandle())
                 return;
@@ -43,7 +47,7 @@ void returnFocusTo(QWidget* window)
     // activation.
     if (window->isActiveWindow())
         FocusOnActivation::focusNow(window);
-    else if (!window->findChild<FocusOnActivation*>(QString(), Qt::FindDirectChildrenOnly))
+    else if (!window->findChild<QObject*>(QLatin1String(FocusOnActivation::Name), Qt::FindDirectChildrenOnly))
         new FocusOnActivation(window);
     window->activateWindow();
 }
