@@ -23,45 +23,6 @@ BoardSpeech* speechOf(QObject* board)
     return board ? board->findChild<BoardSpeech*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-class BoardInterface : public QAccessibleWidget {
-public:
-    explicit BoardInterface(PictureBox* board)
-        : QAccessibleWidget(board, QAccessible::Canvas)
-    {
-    }
-
-    int childCount() const override { return speech() ? CellCount : 0; }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        return speech() && index >= 0 && index < CellCount ? speech()->cellInterface(index) : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int index = 0; speech() && index < CellCount; ++index)
-            if (speech()->cellInterface(index) == child)
-                return index;
-        return -1;
-    }
-
-    QAccessibleInterface* focusChild() const override
-    {
-        return speech() && widget()->hasFocus() ? child(indexOf(speech()->cursor())) : nullptr;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
-        if (!widget()->rect().contains(local) || local.x() >= BoardPixels || local.y() >= BoardPixels)
-            return nullptr;
-        return child(local.y() / TileSize * BoardSize + local.x() / TileSize);
-    }
-
-private:
-    BoardSpeech* speech() const { return speechOf(widget()); }
-};
-
 class CellInterface : public QAccessibleInterface {
 public:
     CellInterface(BoardSpeech* speech, Cell cell)
@@ -99,6 +60,9 @@ public:
 
     QAccessible::Role role() const override { return QAccessible::Cell; }
 
+    int index() const { return indexOf(cell); }
+    const BoardSpeech* owner() const { return speech; }
+
     QAccessible::State state() const override
     {
         QAccessible::State state;
@@ -115,6 +79,43 @@ public:
 private:
     QPointer<BoardSpeech> speech;
     Cell cell;
+};
+
+class BoardInterface : public QAccessibleWidget {
+public:
+    explicit BoardInterface(PictureBox* board)
+        : QAccessibleWidget(board, QAccessible::Canvas)
+    {
+    }
+
+    int childCount() const override { return speech() ? CellCount : 0; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        return speech() && index >= 0 && index < CellCount ? speech()->cellInterface(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* cell = dynamic_cast<const CellInterface*>(child);
+        return cell && speech() && cell->owner() == speech() ? cell->index() : -1;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        return speech() && widget()->hasFocus() ? child(indexOf(speech()->cursor())) : nullptr;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        if (!widget()->rect().contains(local) || local.x() >= BoardPixels || local.y() >= BoardPixels)
+            return nullptr;
+        return child(local.y() / TileSize * BoardSize + local.x() / TileSize);
+    }
+
+private:
+    BoardSpeech* speech() const { return speechOf(widget()); }
 };
 
 } // namespace
