@@ -14,11 +14,14 @@ source scripts/common.sh
 # discovery tests start a system bus and an Avahi daemon of their own; the
 # vanished-partner test makes its partner vanish with ip and nft; the Wayland
 # test runs the game on a headless Weston through Qt's Wayland plugin; the
-# attention test reads the window manager's (openbox) state of a window.
+# attention test reads the window manager's (openbox) state of a window; the
+# speech test runs the screen reader Orca, speaking through speech-dispatcher
+# into libao's null output; the router tests run a real miniupnpd.
 TEST_PACKAGES=(xvfb xauth xdotool x11-utils imagemagick appstream desktop-file-utils
     dpkg-dev file lintian
     dbus dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 avahi-daemon avahi-utils
-    iproute2 nftables weston qt6-wayland openbox miniupnpd-nftables)
+    iproute2 nftables weston qt6-wayland openbox miniupnpd-nftables
+    orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng libao4)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The benchmarks are built by a plain cmake build and run by hand;

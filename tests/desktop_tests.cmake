@@ -103,3 +103,11 @@ set_tests_properties(desktop_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 plintra_add_test(desktop_attention SOURCES desktop/attention_test.cpp net/net_fixture.h support/x_session.h
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
 set_tests_properties(desktop_attention PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+
+# A game played by ear: the real screen reader's speech, read from its debug
+# file, while keys alone play against a bare socket on the game's port.
+# Skipped (exit code 77, with the reason) where Orca or AT-SPI cannot start.
+plintra_add_test(desktop_orca_speech SOURCES desktop/orca_speech_test.cpp desktop/screen_reader.h
+    support/program_copy.h ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
+add_dependencies(desktop_orca_speech plintra)
+set_tests_properties(desktop_orca_speech PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 300 SKIP_RETURN_CODE 77)

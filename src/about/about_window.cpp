@@ -115,6 +115,7 @@ void AboutWindow::createControls()
 void AboutWindow::Load()
 {
     lblText->setText(QStringLiteral("Spela plintra över internet!\n") + Contact::creditLine.toString());
+    describeForReader();
     centreNowAndOnFirstShow(*this, [this]() -> const QScreen* { return opener ? opener->screen() : nullptr; });
 }
 
@@ -131,6 +132,7 @@ void AboutWindow::closeEvent(QCloseEvent* event)
     closing = true;
     if (disabledWindow)
         disabledWindow->setEnabled(true);
+    giveFocusBack();
     event->accept();
 }
 

@@ -36,10 +36,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The keyboard and the screen reader (about_reading.cpp): the window takes
+    // the focus when it opens, Escape closes it, and it reads as a dialog
+    // whose description is its text.
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void describeForReader();
+    void giveFocusBack();
     void Load();
     void lblEpostClick();
     void lblICQClick();

@@ -52,6 +52,7 @@ ConnectBox::ConnectBox(Discovery& finder, quint16 port, QWidget* parent)
     if (auto* field = findChild<QLineEdit*>())
         QWidget::setTabOrder(field, games);
     connect(games, &QTreeWidget::itemSelectionChanged, this, &ConnectBox::choose);
+    makeListKeyboardFriendly();
     // The row that was double-clicked, whatever the list did meanwhile.
     connect(games, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         if (!item || !(item->flags() & Qt::ItemIsEnabled))

@@ -33,6 +33,9 @@ private:
     void dropGoneRows();
     void fitColumns();
     void choose();
+    // The list by keyboard and screen reader (connect_box_keys.cpp).
+    void makeListKeyboardFriendly();
+    void selectCurrent();
 
     QPointer<Discovery> discovery;
     QTreeWidget* games = nullptr;

@@ -15,7 +15,7 @@ void Game::lineTyped(const QString& line)
         return;
     const QString chatLine = gameState.playerName + QStringLiteral("> ") + typed.text;
     SendMessage(Chat{chatLine});
-    view.logLine(chatLine);
+    view.chatSent(chatLine);
 }
 
 void Game::RunCommand(const QString& text)

@@ -19,6 +19,9 @@ public:
     // A chat line from the partner, for the log like any other line; a view
     // may also let a player who is away know of it.
     virtual void chatReceived(const QString& text) { logLine(text); }
+    // The player's own chat line, for the log; a view need not read it back
+    // to the player who has just typed it.
+    virtual void chatSent(const QString& text) { logLine(text); }
 
     // Drawing goes into the board's picture; boardRefreshed puts it on the screen.
     virtual void boardCleared() = 0;

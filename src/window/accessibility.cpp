@@ -2,6 +2,9 @@
 #include "window/accessibility.h"
 
 #include "board/cell_description.h"
+#include "window/announcer.h"
+#include "window/board_accessible.h"
+#include "window/line_edit_accessible.h"
 #include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/picture_box.h"
@@ -84,29 +87,36 @@ private:
 
 } // namespace
 
-void setAccessibleRole(PictureBox& box, QAccessible::Role role)
+void setAccessibleRole(QWidget& widget, QAccessible::Role role)
 {
-    box.setProperty(RoleProperty, int(role));
+    widget.setProperty(RoleProperty, int(role));
 }
 
 QAccessibleInterface* gameAccessible(const QString& className, QObject* object)
 {
     if (className == QLatin1String("MainWindow") && qobject_cast<MainWindow*>(object))
         return new AccessibleGameWindow(static_cast<QWidget*>(object));
-    if (className != QLatin1String("PictureBox"))
-        return nullptr;
-    auto* box = qobject_cast<PictureBox*>(object);
     const QVariant role = object ? object->property(RoleProperty) : QVariant();
-    if (!box || !role.isValid())
+    if (!role.isValid())
         return nullptr;
-    return new AccessiblePictureBox(box, QAccessible::Role(role.toInt()));
+    if (className == QLatin1String("QLabel") && qobject_cast<QLabel*>(object))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+    auto* box = className == QLatin1String("PictureBox") ? qobject_cast<PictureBox*>(object) : nullptr;
+    return box ? new AccessiblePictureBox(box, QAccessible::Role(role.toInt())) : nullptr;
 }
 
 void MainWindow::nameControls()
 {
     QAccessible::installFactory(gameAccessible);
-    setAccessibleRole(*pctBild, QAccessible::Canvas);
+    QAccessible::installFactory(LineEditAccessible::create);
+    // The factories key on these; each interface is made by the first
+    // accessible name below, and kept.
+    boardSpeech = new BoardSpeech(
+        pctBild, [this](Cell cell) { return describeCell(cell, game.state().board(cell.x, cell.y)); },
+        [this] { return boardCursor; });
     setAccessibleRole(*pctMeny, QAccessible::Button);
+    setAccessibleRole(*lblStatus, QAccessible::StatusBar);
+    announcer = new Announcer(this);
     pctBild->setAccessibleName(QStringLiteral("Spelplan"));
     pctContainer->setAccessibleName(QStringLiteral("Spelplanens ram"));
     pctMeny->setAccessibleName(QStringLiteral("Meny"));
@@ -124,14 +134,33 @@ void MainWindow::nameControls()
     describeBoard();
 }
 
-// The status line says what changed; its accessible name carries the text,
-// so that a screen reader hears each change as a changed name.
+// The status line is the window's status bar, its name the text, so that a
+// screen reader's status bar command reads it; each change is announced.
 void MainWindow::announceStatus()
 {
     const QString text = lblStatus->text();
-    lblStatus->setAccessibleName(text.isEmpty() ? QStringLiteral("Status")
-                                                : QStringLiteral("Status: ") + text);
+    const QString name = text.isEmpty() ? QStringLiteral("Status") : QStringLiteral("Status: ") + text;
+    if (name != lblStatus->accessibleName()) {
+        lblStatus->setAccessibleName(name);
+        announce(text);
+    }
     describeBoardSoon();
+}
+
+void MainWindow::announce(const QString& message)
+{
+    if (announcer)
+        announcer->announce(message);
+}
+
+// The log's lines as they come, but not the player's own chat line, just typed.
+
+void MainWindow::announcePartnerStone(Cell cell)
+{
+    QString where = describeCell(cell, EmptyCell);
+    where = where.left(where.indexOf(u':'));
+    announce(where.replace(0, 1, where[0].toLower()));
+    boardSpeech->cellChanged(cell);
 }
 
 // Handlers set the turn before or after the status line; the description is
@@ -144,12 +173,11 @@ void MainWindow::describeBoardSoon()
 
 void MainWindow::describeBoard()
 {
-    const GameState& state = game.state();
-    const QString turn = state.myTurn      ? QStringLiteral("Din tur")
-                         : state.connected ? QStringLiteral("Inte din tur")
+    const QString turn = game.state().myTurn      ? QStringLiteral("Din tur")
+                         : game.state().connected ? QStringLiteral("Inte din tur")
                                            : QStringLiteral("Inte ansluten");
     const QString description
-        = turn + QStringLiteral(". ") + describeCell(boardCursor, state.board(boardCursor.x, boardCursor.y));
+        = turn + QStringLiteral(". ") + describeCell(boardCursor, game.state().board(boardCursor.x, boardCursor.y));
     if (description != pctBild->accessibleDescription())
         pctBild->setAccessibleDescription(description);
 }

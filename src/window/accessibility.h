@@ -7,7 +7,6 @@
 // its open popup menu, the board a focusable canvas, the menu button a button
 // that can be pressed. A picture box's role is set with setAccessibleRole;
 // the game window installs the factory.
-class PictureBox;
 
-void setAccessibleRole(PictureBox& box, QAccessible::Role role);
+void setAccessibleRole(QWidget& widget, QAccessible::Role role);
 QAccessibleInterface* gameAccessible(const QString& className, QObject* object);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_window.h"
+#include "window/board_accessible.h"
+#include "window/log_view.h"
 #include "window/picture_box.h"
 
 #include <QKeyEvent>
@@ -11,8 +13,8 @@
 
 void MainWindow::setUpKeyboard()
 {
-    // Tab runs from the input line to the menu button and the board, and back
-    // to the input line; a click on either leaves the keyboard where it was,
+    // Tab runs from the input line to the menu button, the board and the log,
+    // and back to the input line; a click on either leaves the keyboard where it was,
     // on the input line (keyboardEvent).
     for (QWidget* box : {static_cast<QWidget*>(pctMeny), static_cast<QWidget*>(pctBild)}) {
         box->setFocusPolicy(Qt::TabFocus);
@@ -20,6 +22,11 @@ void MainWindow::setUpKeyboard()
     }
     setTabOrder(txtInput, pctMeny);
     setTabOrder(pctMeny, pctBild);
+    // The log last, read-only, its lines read with the arrow keys.
+    txtOutput->setFocusPolicy(Qt::StrongFocus);
+    txtOutput->setTabChangesFocus(true);
+    txtOutput->installEventFilter(this);
+    setTabOrder(pctBild, txtOutput);
     pctMeny->setFocusOutline(QRect(QPoint(0, 0), pctMeny->backingImage().size()));
     pctBild->setFocusOutline(QRect(boardCursor.x * TileSize, boardCursor.y * TileSize, TileSize, TileSize));
 
@@ -29,6 +36,13 @@ void MainWindow::setUpKeyboard()
 
 bool MainWindow::keyboardEvent(QObject* watched, QEvent* event)
 {
+    // Escape leaves the log for the input line too; its other keys are its own.
+    if (watched == txtOutput) {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        txtInput->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (watched != pctMeny && watched != pctBild)
         return false;
     switch (event->type()) {
@@ -39,8 +53,7 @@ bool MainWindow::keyboardEvent(QObject* watched, QEvent* event)
         if (watched == pctBild && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason
             && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
             // Each visit starts where the last stone went, or in the middle.
-            const GameState& state = game.state();
-            boardCursor = state.lastMoveValue != EmptyCell ? state.lastMove : Cell{BoardSize / 2, BoardSize / 2};
+            boardCursor = game.state().lastMoveValue != EmptyCell ? game.state().lastMove : Cell{BoardSize / 2, BoardSize / 2};
             moveBoardCursor(0, 0);
         }
         return false;
@@ -101,5 +114,7 @@ void MainWindow::moveBoardCursor(int dx, int dy)
     boardCursor.x = std::uint8_t(std::clamp(boardCursor.x + dx, 0, BoardSize - 1));
     boardCursor.y = std::uint8_t(std::clamp(boardCursor.y + dy, 0, BoardSize - 1));
     pctBild->setFocusOutline(QRect(boardCursor.x * TileSize, boardCursor.y * TileSize, TileSize, TileSize));
+    if (boardSpeech)
+        boardSpeech->cursorMoved();
     describeBoardSoon();
 }

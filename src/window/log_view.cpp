@@ -427,5 +427,7 @@ QMimeData* LogView::createMimeDataFromSelection() const
 void LogView::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    emit focusLost();
+    // Tab and Shift+Tab go where they lead.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        emit focusLost();
 }

@@ -234,6 +234,7 @@ MainWindow* MainWindow::windowOpenedAtStartup()
 void MainWindow::AppendLog(const QString& text)
 {
     txtOutput->appendLine(text);
+    announce(text);
 }
 
 QString MainWindow::logText() const

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <functional>
 
+class Announcer;
+class BoardSpeech;
 class Discovery;
 class GameSocket;
 class LogView;
@@ -103,6 +105,7 @@ private:
     void statusChanged(const QString& text) override;
     void logLine(const QString& text) override;
     void chatReceived(const QString& text) override;
+    void chatSent(const QString& text) override;
     void boardCleared() override;
     void cellDrawn(Cell cell, CellValue value) override;
     void boardRefreshed() override;
@@ -169,9 +172,15 @@ private:
     // What a screen reader is told (accessibility.cpp).
     void nameControls();
     void announceStatus();
+    void announcePartnerStone(Cell cell);
     void describeBoardSoon();
     void describeBoard();
 
+public:
+    // Says a game event through the screen reader, without moving the focus.
+    void announce(const QString& message);
+
+private:
     // Event processing inside a handler (the intro's frames, the host's game
     // start, the connect box) may deliver a close of this window. The window
     // is then ended only once the outermost of them has returned.
@@ -196,4 +205,6 @@ private:
     QPointer<QInputDialog> connectDialog;
     Cell boardCursor{BoardSize / 2, BoardSize / 2};
     QTimer* boardDescriber = nullptr;
+    Announcer* announcer = nullptr;
+    BoardSpeech* boardSpeech = nullptr;
 };

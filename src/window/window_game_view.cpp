@@ -2,6 +2,7 @@
 // MainWindow as its game's view: what the game asks, done to the controls, the timers and the socket.
 #include "discovery/discovery.h"
 #include "net/game_socket.h"
+#include "window/log_view.h"
 #include "window/main_window.h"
 #include "window/nested_events.h"
 #include "window/picture_box.h"
@@ -50,8 +51,14 @@ void MainWindow::chatReceived(const QString& text)
     askForAttention();
 }
 
-void MainWindow::partnerMoved(Cell)
+void MainWindow::chatSent(const QString& text)
 {
+    txtOutput->appendLine(text);
+}
+
+void MainWindow::partnerMoved(Cell cell)
+{
+    announcePartnerStone(cell);
     if (isMinimized())
         showNormal();
     askForAttention();

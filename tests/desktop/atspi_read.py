@@ -35,6 +35,17 @@ def application():
     sys.exit(3)
 
 
+def children(node):
+    # The board's 1024 cells are read as its cursor reaches them; walking
+    # them all here would take longer than the test waits.
+    if node.get_role() == Atspi.Role.CANVAS:
+        return
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield child
+
+
 def walk(node, depth, out):
     states = node.get_state_set()
     out.append({
@@ -45,18 +56,15 @@ def walk(node, depth, out):
         "focused": states.contains(Atspi.StateType.FOCUSED),
         "focusable": states.contains(Atspi.StateType.FOCUSABLE),
     })
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        if child is not None:
-            walk(child, depth + 1, out)
+    for child in children(node):
+        walk(child, depth + 1, out)
 
 
 def find(node, name):
     if node.get_name() == name:
         return node
-    for i in range(node.get_child_count()):
-        child = node.get_child_at_index(i)
-        found = find(child, name) if child is not None else None
+    for child in children(node):
+        found = find(child, name)
         if found is not None:
             return found
     return None
@@ -81,7 +89,7 @@ def listen(seconds):
     names = []
 
     def changed(event):
-        if event.source is not None and event.source.get_role_name() == "label":
+        if event.source is not None and event.source.get_role_name() in ("label", "status bar"):
             names.append(event.any_data if isinstance(event.any_data, str) else event.source.get_name())
 
     listener = Atspi.EventListener.new(changed)

@@ -177,7 +177,8 @@ QList<Node> AtspiTest::tree()
     QList<Node> nodes;
     if (!result.finished || result.exitCode != 0)
         return nodes;
-    const QByteArray json = result.output.mid(result.output.lastIndexOf('['));
+    // The JSON is the last line; names may hold brackets.
+    const QByteArray json = result.output.trimmed().split('\n').constLast();
     for (const QJsonValue value : QJsonDocument::fromJson(json).array()) {
         const QJsonObject object = value.toObject();
         nodes.append(Node{object[QStringLiteral("depth")].toInt(), object[QStringLiteral("role")].toString(),
@@ -215,7 +216,7 @@ void AtspiTest::everyControlHasASwedishName_data()
     QTest::newRow("menu button") << "push button" << "Meny";
     QTest::newRow("log") << "text" << "Logg";
     QTest::newRow("input line") << "text" << "Skriv här";
-    QTest::newRow("status line") << "label" << "Status";
+    QTest::newRow("status line") << "status bar" << "Status";
 }
 
 void AtspiTest::everyControlHasASwedishName()
@@ -240,7 +241,8 @@ void AtspiTest::onlyTheFocusedControlReportsFocus_data()
     QTest::newRow("the input line, at the start") << "" << "Skriv här";
     QTest::newRow("Tab: the menu button") << "Tab" << "Meny";
     QTest::newRow("Tab, Tab: the board") << "Tab Tab" << "Spelplan";
-    QTest::newRow("round to the input line") << "Tab Tab Tab" << "Skriv här";
+    QTest::newRow("Tab, Tab, Tab: the log") << "Tab Tab Tab" << "Logg";
+    QTest::newRow("round to the input line") << "Tab Tab Tab Tab" << "Skriv här";
     QTest::newRow("Escape from the board") << "Tab Tab Escape" << "Skriv här";
 }
 

@@ -14,8 +14,11 @@
 #include "discovery/connect_box.h"
 #include "discovery/discovery.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -114,6 +117,7 @@ private slots:
     void listeningWindowIsAnnounced();
     void collidingNameTakesAvahisAlternative();
     void connectBoxListsOthersAndConnects();
+    void connectBoxListByKeyboardConnects();
     void connectBoxShowsNetworkTextPlainAndBounded();
     void unresolvableNamesHideNoGame();
     void hostThatGetsAnAddressLaterIsListed();
@@ -255,6 +259,43 @@ void AvahiTest::connectBoxListsOthersAndConnects()
     QCOMPARE(WindowProbe(*host).lblStatus()->text(), QStringLiteral("Du börjar!"));
     QCOMPARE(WindowProbe(*guest).windowState().peerAddress, QStringLiteral("127.0.0.1"));
     QVERIFY(guest.settingsFile().contains("\r\nIP 127.0.0.1\r\n"));
+}
+
+// By keyboard, as a screen reader user goes: the field holds an address
+// where nobody plays; Tab into the named list reaches the listed game and
+// chooses it, and Return on the list connects to that game.
+void AvahiTest::connectBoxListByKeyboardConnects()
+{
+    const quint16 port = ports.next();
+    Player host(port, drawHostStarts(true));
+    NET_CHECK(host.show());
+    typeLine(*host, QStringLiteral("/namn Anna"));
+    Player guest(port);
+    NET_CHECK(guest.show());
+    typeLine(*guest, QStringLiteral("/namn Bertil"));
+    QTRY_VERIFY_WITH_TIMEOUT(announces(QStringLiteral("Anna"), port), AvahiTimeoutMs);
+
+    const QString entry = QStringLiteral("Anna | %1.local").arg(AvahiHostName);
+    withConnectBox(*guest, [&](ConnectBox& box) {
+        QTRY_VERIFY_WITH_TIMEOUT(listed(box) == QStringList{entry}, AvahiTimeoutMs);
+        auto* field = box.findChild<QLineEdit*>();
+        QVERIFY(field);
+        box.activateWindow();
+        field->setFocus();
+        box.setTextValue(QStringLiteral("192.0.2.1"));
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), box.gamesList());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box.gamesList());
+        QVERIFY(list);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Spel på nätverket"));
+        QVERIFY(box.gamesList()->currentItem() && box.gamesList()->currentItem()->isSelected());
+        QCOMPARE(box.textValue(), QStringLiteral("127.0.0.1"));
+        QTest::keyClick(box.gamesList(), Qt::Key_Return);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*guest).state().connected, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*guest).state().opponentName, QStringLiteral("Anna"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*host).state().opponentName, QStringLiteral("Bertil"), 5000);
+    QCOMPARE(WindowProbe(*guest).windowState().peerAddress, QStringLiteral("127.0.0.1"));
 }
 
 // Names and hosts come from anyone on the network: shown as plain text on

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game window from the keyboard alone, and as a screen reader sees it in
-// the program: Tab between the input line, the menu button and the board, the
+// the program: Tab between the input line, the menu button, the board and the log, the
 // menu from the keys, the board's cursor and what it says, and a board whose
 // pixels stay as they were for whoever plays with the mouse.
 
@@ -142,18 +142,20 @@ void KeyboardTest::tab(int times)
 void KeyboardTest::tabGoesRound()
 {
     const WindowProbe probe(*window);
-    const QList<QWidget*> round{probe.pctMeny(), probe.pctBild(), probe.txtInput(), probe.pctMeny()};
+    const QList<QWidget*> round{probe.pctMeny(), probe.pctBild(), probe.txtOutput(), probe.txtInput(),
+                                probe.pctMeny()};
     for (QWidget* next : round) {
         tab();
         QCOMPARE(QApplication::focusWidget(), next);
     }
-    const QList<QWidget*> back{probe.txtInput(), probe.pctBild(), probe.pctMeny(), probe.txtInput()};
+    const QList<QWidget*> back{probe.txtInput(), probe.txtOutput(), probe.pctBild(), probe.pctMeny(),
+                               probe.txtInput()};
     for (QWidget* previous : back) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), previous);
     }
-    // The log is still only reached with the mouse.
-    QVERIFY(!(probe.txtOutput()->focusPolicy() & Qt::TabFocus));
+    // The log is read, not written, on the way.
+    QVERIFY(probe.txtOutput()->isReadOnly());
 }
 
 void KeyboardTest::escapeReturnsToTheInputLine_data()
@@ -161,6 +163,7 @@ void KeyboardTest::escapeReturnsToTheInputLine_data()
     QTest::addColumn<int>("tabs");
     QTest::newRow("from the menu button") << 1;
     QTest::newRow("from the board") << 2;
+    QTest::newRow("from the log") << 3;
     QTest::newRow("on the input line itself") << 0;
 }
 
@@ -386,7 +389,7 @@ void KeyboardTest::accessibleNamesAndRoles_data()
     QTest::newRow("menu button") << "pctMeny" << "Meny" << int(QAccessible::Button);
     QTest::newRow("log") << "txtOutput" << "Logg" << int(QAccessible::EditableText);
     QTest::newRow("input line") << "txtInput" << "Skriv här" << int(QAccessible::EditableText);
-    QTest::newRow("status line, empty") << "lblStatus" << "Status" << int(QAccessible::StaticText);
+    QTest::newRow("status line, empty") << "lblStatus" << "Status" << int(QAccessible::StatusBar);
 }
 
 void KeyboardTest::accessibleNamesAndRoles()
@@ -414,7 +417,8 @@ void KeyboardTest::onlyTheFocusedControlReportsFocus()
     tab();
     QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Meny")});
     tab();
-    QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Spelplan")});
+    // The board and the cell under its cursor.
+    QCOMPARE(focusedObjects(window.get()), (QStringList{QStringLiteral("Spelplan"), QStringLiteral("Kolumn 17, rad 17: tom")}));
     QTest::mouseClick(WindowProbe(*window).txtOutput()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(focusedObjects(window.get()), QStringList{QStringLiteral("Logg")});
 }
