@@ -28,7 +28,6 @@ plintra_add_fault_test(storm_test)
 plintra_add_fault_test(vanished_partner_test)
 
 # The program itself under an X server of the test's own, with few file descriptors.
-plintra_add_fault_test(descriptors_test)
+plintra_add_fault_test(descriptors_test GAME_PORT)
 target_compile_definitions(descriptors_test PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(descriptors_test plintra)
-set_tests_properties(descriptors_test PROPERTIES RESOURCE_LOCK port-15233)
