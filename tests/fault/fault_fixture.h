@@ -37,6 +37,10 @@ inline std::uint8_t stoneAlongRowZero(int frame, int x, int y)
     return frame > 0 && x == frame % BoardSize && y == 0 ? 1 : 0;
 }
 
+// The bound on waits for a partner process to start and connect or listen: a
+// machine with every core busy may take seconds to start one.
+inline constexpr int PeerStartMs = 30000;
+
 // A partner in a process of its own (fault_peer), to be killed at will.
 class PeerProcess {
 public:
@@ -48,9 +52,9 @@ public:
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(FAULT_PEER_PATH), {QString::fromLatin1(mode), QString::number(port)});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(PeerStartMs));
         if (qstrcmp(mode, "listen") == 0)
-            QTRY_VERIFY_WITH_TIMEOUT(listening, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(listening, PeerStartMs);
     }
     void send(QByteArrayView bytes) { process.write("send " + bytes.toByteArray().toHex() + "\n"); }
     void reset() { process.write("reset\n"); process.waitForFinished(5000); }

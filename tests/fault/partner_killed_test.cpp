@@ -29,7 +29,7 @@ private:
     {
         w.open(port, 0.75);
         peer.start("connect", port);
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && WindowProbe(*w).state().isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && WindowProbe(*w).state().isHost, PeerStartMs);
     }
 
     // The window connects to the partner; its own listening failed, since
@@ -41,7 +41,7 @@ private:
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
         WindowProbe(*w).stateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         w->ConnectToPeer();
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, PeerStartMs);
     }
 
     void playFirstMovesAsHost(WindowUnderTest& w, PeerProcess& peer)
