@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 ensure_packages "${BUILD_PACKAGES[@]}"
-configure_and_build build
+# Only the game and its intro: the tests, the benchmarks and the fuzz
+# replays are test.sh's.
+configure build -DBUILD_TESTING=OFF -DPLINTRA_BENCHMARKS=OFF
+build build plintra intro_file
 say "Starting build/plintra"
 exec ./build/plintra

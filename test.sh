@@ -26,18 +26,16 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The benchmarks are built by a plain cmake build and run by hand;
 # leaving them out here keeps the whole run well inside the time CI has.
-configure_and_build build -DPLINTRA_BENCHMARKS=OFF
+configure_and_build build -DBUILD_TESTING=ON -DPLINTRA_BENCHMARKS=OFF
 say "Running the tests"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(jobs_count)")
 
-# The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The instrumented program is several times slower, which a test that waits on
-# real windows has now and then not allowed for: a failing test is run a second
-# time (a fault the sanitizers report shows up again in the second run). It is
+# The same tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer,
+# each run once: a test that passes only at a second try hides a fault. It is
 # built at -O1 with line tables, as the sanitizers' own guides suggest: the
 # reports keep their file and line, and the build takes less time.
-configure_and_build build-asan -DPLINTRA_SANITIZE=ON -DPLINTRA_BENCHMARKS=OFF \
+configure_and_build build-asan -DPLINTRA_SANITIZE=ON -DBUILD_TESTING=ON -DPLINTRA_BENCHMARKS=OFF \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 say "Running the tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 (sanitizer_environment && cd build-asan \
-    && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repeat until-pass:2 -j "$(jobs_count)")
+    && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(jobs_count)")

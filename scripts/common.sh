@@ -38,16 +38,42 @@ jobs_count() {
     nproc 2>/dev/null || echo 2
 }
 
-# configure_and_build DIR [cmake options...]
+# configure DIR [cmake options...]: configures DIR when it has no cache yet,
+# or when it was last configured with other options (kept in the build
+# folder), so that the options asked are the ones built with.
+configure() {
+    local dir="$1"
+    shift
+    local stamp="$dir/plintra-configure-options.txt"
+    local wanted
+    wanted="$(printf '%s\n' "$@")"
+    if [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+        return 0
+    fi
+    say "Configuring $dir"
+    rm -f "$stamp"
+    cmake -S . -B "$dir" "$@" >/dev/null
+    printf '%s\n' "$wanted" >"$stamp"
+}
+
+# build DIR [targets...]: builds the targets named, or everything.
+build() {
+    local dir="$1"
+    shift
+    local targets=()
+    if [ $# -gt 0 ]; then
+        targets=(--target "$@")
+    fi
+    say "Building $dir${1:+ ($*)}"
+    cmake --build "$dir" -j "$(jobs_count)" "${targets[@]}"
+}
+
+# configure_and_build DIR [cmake options...]: configures and builds everything.
 configure_and_build() {
     local dir="$1"
     shift
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        say "Configuring $dir"
-        cmake -S . -B "$dir" "$@" >/dev/null
-    fi
-    say "Building $dir"
-    cmake --build "$dir" -j "$(jobs_count)"
+    configure "$dir" "$@"
+    build "$dir"
 }
 
 # Run-time settings for the build with AddressSanitizer and

@@ -24,7 +24,7 @@ set(CMAKE_INSTALL_COMPONENT @PLINTRA_PORTABLE@)
 set(CMAKE_INSTALL_DO_STRIP 1)
 include("@CMAKE_BINARY_DIR@/cmake_install.cmake")
 ]] @ONLY)
-plintra_add_test(desktop_installed_copy SOURCES desktop/installed_copy_test.cpp desktop/packing.h support/x_session.h)
+plintra_add_test(desktop_installed_copy GAME_PORT SOURCES desktop/installed_copy_test.cpp desktop/packing.h support/x_session.h)
 target_compile_definitions(desktop_installed_copy PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CMAKE_COMMAND="${CMAKE_COMMAND}"
@@ -34,23 +34,23 @@ add_dependencies(desktop_installed_copy plintra desktop_icons package_documents)
 if(TARGET intro_file)
     add_dependencies(desktop_installed_copy intro_file)
 endif()
-set_tests_properties(desktop_installed_copy PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 240)
+set_tests_properties(desktop_installed_copy PROPERTIES TIMEOUT 240)
 
 # A whole game from the keyboard alone between two real copies on the game's port.
-plintra_add_test(desktop_keyboard_game SOURCES desktop/keyboard_game_test.cpp support/program_copy.h
+plintra_add_test(desktop_keyboard_game GAME_PORT SOURCES desktop/keyboard_game_test.cpp support/program_copy.h
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(desktop_keyboard_game plintra)
-set_tests_properties(desktop_keyboard_game PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
+set_tests_properties(desktop_keyboard_game PROPERTIES TIMEOUT 180)
 
 # The program through AT-SPI, as a screen reader reads it; the partner on the
 # game's port is a bare socket. Skipped (with the reason) where the stack
 # cannot start.
-plintra_add_test(desktop_atspi SOURCES desktop/atspi_test.cpp support/program_copy.h
+plintra_add_test(desktop_atspi GAME_PORT SOURCES desktop/atspi_test.cpp support/program_copy.h
     ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 target_compile_definitions(desktop_atspi PRIVATE
     PLINTRA_ATSPI_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/desktop/atspi_read.py")
 add_dependencies(desktop_atspi plintra)
-set_tests_properties(desktop_atspi PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 180)
+set_tests_properties(desktop_atspi PROPERTIES TIMEOUT 180)
 
 # --version and --help answer in one line each, without a display.
 add_test(NAME desktop_version_answer COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:plintra> -DARGUMENT=--version
@@ -69,7 +69,7 @@ set(CMAKE_INSTALL_PREFIX /usr)
 set(CMAKE_INSTALL_DO_STRIP 1)
 include("@CMAKE_BINARY_DIR@/cmake_install.cmake")
 ]] @ONLY)
-plintra_add_test(desktop_debian_package SOURCES desktop/debian_package_test.cpp desktop/packing.h support/x_session.h)
+plintra_add_test(desktop_debian_package GAME_PORT SOURCES desktop/debian_package_test.cpp desktop/packing.h support/x_session.h)
 target_compile_definitions(desktop_debian_package PRIVATE
     PLINTRA_BUILD_DIR="${CMAKE_BINARY_DIR}"
     PLINTRA_CPACK_COMMAND="${CMAKE_CPACK_COMMAND}"
@@ -79,7 +79,7 @@ add_dependencies(desktop_debian_package plintra desktop_icons package_documents)
 if(TARGET intro_file)
     add_dependencies(desktop_debian_package intro_file)
 endif()
-set_tests_properties(desktop_debian_package PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 400)
+set_tests_properties(desktop_debian_package PROPERTIES TIMEOUT 400)
 
 # The AppStream description's screenshot against the window and its tiles.
 plintra_add_test(desktop_screenshot SOURCES desktop/screenshot_test.cpp)
@@ -107,7 +107,7 @@ set_tests_properties(desktop_attention PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 24
 # A game played by ear: the real screen reader's speech, read from its debug
 # file, while keys alone play against a bare socket on the game's port.
 # Skipped (exit code 77, with the reason) where Orca or AT-SPI cannot start.
-plintra_add_test(desktop_orca_speech SOURCES desktop/orca_speech_test.cpp desktop/screen_reader.h
+plintra_add_test(desktop_orca_speech GAME_PORT SOURCES desktop/orca_speech_test.cpp desktop/screen_reader.h
     support/program_copy.h ENVIRONMENT "PLINTRA_BINARY=$<TARGET_FILE:plintra>")
 add_dependencies(desktop_orca_speech plintra)
-set_tests_properties(desktop_orca_speech PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(desktop_orca_speech PROPERTIES TIMEOUT 300)

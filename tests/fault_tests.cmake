@@ -28,10 +28,9 @@ plintra_add_fault_test(storm_test)
 plintra_add_fault_test(vanished_partner_test)
 
 # The program itself under an X server of the test's own, with few file descriptors.
-plintra_add_fault_test(descriptors_test)
+plintra_add_fault_test(descriptors_test GAME_PORT)
 target_compile_definitions(descriptors_test PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(descriptors_test plintra)
-set_tests_properties(descriptors_test PROPERTIES RESOURCE_LOCK port-15233)
 # Partners that come and go at every moment the window runs events inside a handler. Port 24400.
 plintra_add_fault_test(restless_partners_test)
 # A window that connects out to a host that never speaks, to an address that

@@ -6,10 +6,10 @@ plintra_add_test(window_main SOURCES window/main_window_test.cpp)
 
 # The program itself on an X server of its own: a copy of build/plintra in a
 # fresh folder, on the game's own port.
-plintra_add_test(window_real_window SOURCES window/real_window_test.cpp)
+plintra_add_test(window_real_window GAME_PORT SOURCES window/real_window_test.cpp)
 target_compile_definitions(window_real_window PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(window_real_window plintra)
-set_tests_properties(window_real_window PROPERTIES RESOURCE_LOCK port-15233 TIMEOUT 120)
+set_tests_properties(window_real_window PROPERTIES TIMEOUT 120)
 plintra_add_test(window_log_bound SOURCES window/log_bound_test.cpp)
 
 # The window from the keyboard, and its accessible names, roles and focus.

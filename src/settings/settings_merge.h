@@ -16,8 +16,9 @@ enum class SavedValue { PlayerName, PeerAddress, Both };
 QByteArray mergedSettings(QByteArrayView onDisk, SavedValue saved, const QString& playerName,
                           const QString& peerAddress);
 
-// How long a save waits for another copy's save to end.
-constexpr std::chrono::milliseconds SettingsLockWait{1000};
+// How long a save waits for another copy's save to end: a save flushes the
+// file to the disk, which on a busy machine takes a second and more.
+constexpr std::chrono::milliseconds SettingsLockWait{5000};
 
 // Reads the file at `path`, merges as above and replaces the file, all under
 // an advisory lock in a file beside it (its name and ".lock"), so that two

@@ -14,6 +14,7 @@
 #include "window/picture_box.h"
 #include "support/window_probe.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +39,10 @@ inline std::uint8_t stoneAlongRowZero(int frame, int x, int y)
     return frame > 0 && x == frame % BoardSize && y == 0 ? 1 : 0;
 }
 
+// The bound on waits for a partner process to start and connect or listen: a
+// machine with every core busy may take seconds to start one.
+inline constexpr int PeerStartMs = 30000;
+
 // A partner in a process of its own (fault_peer), to be killed at will.
 class PeerProcess {
 public:
@@ -48,9 +54,9 @@ public:
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(FAULT_PEER_PATH), {QString::fromLatin1(mode), QString::number(port)});
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(PeerStartMs));
         if (qstrcmp(mode, "listen") == 0)
-            QTRY_VERIFY_WITH_TIMEOUT(listening, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(listening, PeerStartMs);
     }
     void send(QByteArrayView bytes) { process.write("send " + bytes.toByteArray().toHex() + "\n"); }
     void reset() { process.write("reset\n"); process.waitForFinished(5000); }
@@ -62,6 +68,15 @@ public:
         process.waitForFinished(5000);
     }
     bool running() const { return process.state() != QProcess::NotRunning; }
+    // Blocks, without an event loop, until the peer reports "connected"
+    // (onConnected then runs inside this call) or ends; whether it connected.
+    bool waitForConnected(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!connected && running() && process.waitForReadyRead(int(deadline.remainingTime()))) {
+        }
+        return connected;
+    }
 
     // Runs inside whatever event loop reads the peer's "connected".
     std::function<void()> onConnected;
@@ -99,6 +114,8 @@ struct WindowUnderTest {
     int framesShown = 0;
     // Runs inside the intro, after each frame it shows.
     std::function<void(int framesShown)> onFrame;
+    // In place of the intro's wait for the next frame, when set.
+    std::function<void(std::chrono::steady_clock::time_point deadline)> frameWait;
     PartnerPatience patience;
 
     // `random` decides the host's draw: below 0.5 the guest moves first.
@@ -110,6 +127,7 @@ struct WindowUnderTest {
             QVERIFY(writeIntroFile(folder.path(), introOfFrames(introFrames, stoneAlongRowZero)));
         WindowOptions options = testWindowOptions(folder.path(), port, [random] { return random; });
         options.patience = patience;
+        options.frameWait = frameWait;
         options.frameShown = [this](std::uint8_t) {
             ++framesShown;
             if (onFrame)

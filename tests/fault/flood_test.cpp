@@ -191,6 +191,11 @@ private slots:
         qInfo("%d chat lines in %lld log lines; handled in %lld ms, %d timer ticks during the flood",
               ChatLines, qlonglong(logged.size()), outcome.millisecondsToHandle, outcome.ticksDuringFlood);
 
+        // The last chat line may have run to a length that is a segment size,
+        // and the window then takes the next read as its rest: a short chat
+        // line ends that, whichever way it is taken, before the hello comes.
+        QVERIFY(partner->write("3x"));
+        QTRY_VERIFY_WITH_TIMEOUT(bytesNotYetSent(partner->fd) == 0 && bytesNotYetHandled(*w) == 0, 5000);
         expectPlayOnAsUsual(w, *partner);
     }
 

@@ -5,6 +5,9 @@
 #include "support/port_block.h"
 #include "support/window_probe.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace fault;
 
 namespace {
@@ -29,7 +32,7 @@ private:
     {
         w.open(port, 0.75);
         peer.start("connect", port);
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && WindowProbe(*w).state().isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && WindowProbe(*w).state().isHost, PeerStartMs);
     }
 
     // The window connects to the partner; its own listening failed, since
@@ -41,7 +44,7 @@ private:
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Err ")));
         WindowProbe(*w).windowStateForSetUp().peerAddress = QStringLiteral("127.0.0.1");
         w->ConnectToPeer();
-        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.connected && WindowProbe(*w).state().connected && !WindowProbe(*w).state().isHost, PeerStartMs);
     }
 
     void playFirstMovesAsHost(WindowUnderTest& w, PeerProcess& peer)
@@ -146,7 +149,8 @@ private slots:
     }
 
     // The partner connects while the start-up intro plays, and is killed at
-    // once, from inside the intro's own event processing. The window's close
+    // once, from inside the intro (its event processing, or its wait for the
+    // next frame). The window's close
     // handler then plays the intro inside the start-up one, which afterwards
     // runs on through the empty frames to the wrap.
     void partnerKilledDuringIntro()
@@ -163,6 +167,13 @@ private slots:
         w.onFrame = [&](int framesShown) {
             if (framesShown == 3)
                 peer.start("connect", IntroPort);
+        };
+        // The rest of the intro is shorter than a busy machine may take to
+        // start the partner: the frame after it started waits for it.
+        w.frameWait = [&](std::chrono::steady_clock::time_point deadline) {
+            std::this_thread::sleep_until(deadline);
+            if (w.framesShown >= 3 && framesAtConnect < 0 && peer.running())
+                peer.waitForConnected(PeerStartMs);
         };
         w.open(IntroPort, 0.75, IntroFrames);
         QTRY_VERIFY_WITH_TIMEOUT(framesAtConnect >= 0 && !peer.running(), 10000);

@@ -180,7 +180,7 @@ private slots:
         PeerProcess secondPeer;
         firstPeer.start("connect", firstWindowPort);
         secondPeer.start("connect", secondWindowPort);
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*first).state().connected && WindowProbe(*second).state().connected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(*first).state().connected && WindowProbe(*second).state().connected, PeerStartMs);
         QTRY_VERIFY_WITH_TIMEOUT(firstPeer.received == "1" && secondPeer.received == "1", 5000);
         firstPeer.send("2Ett");
         secondPeer.send("2Tv\xe5");

@@ -514,8 +514,9 @@ void TwoWindowsTest::highlightFlashesLastStone()
         expected.push_back(stone);
         return expected;
     };
-    QCOMPARE(cellChanges(hostScreen, Cell{8, 9}), flashing(Tile::Opponent));
-    QCOMPARE(cellChanges(guestScreen, Cell{8, 9}), flashing(Tile::Own));
+    // The last tick's paint may reach the recorder after the timer stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(cellChanges(hostScreen, Cell{8, 9}), flashing(Tile::Opponent), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(cellChanges(guestScreen, Cell{8, 9}), flashing(Tile::Own), 10000);
     QVERIFY(shows(**host, 8, 9, Tile::Opponent));
     QVERIFY(shows(**guest, 8, 9, Tile::Own));
     QCOMPARE(WindowProbe(**host).state().board(8, 9), OpponentStone);

@@ -37,6 +37,8 @@ public:
     const std::vector<QImage>& pictures() const { return shown; }
     // Keeps only the picture shown now.
     void forget() { shown.erase(shown.begin(), shown.end() - 1); }
+    // How many paints of the board have been looked at, changed or not.
+    int paintsSeen() const { return paints; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -55,8 +57,10 @@ private:
         const QImage board = screen.copy(QRect(origin, QSize(BoardPixels, BoardPixels)));
         if (shown.empty() || shown.back() != board)
             shown.push_back(board);
+        ++paints;
     }
 
     MainWindow& window;
     std::vector<QImage> shown;
+    int paints = -1;  // the look at the start is no paint
 };

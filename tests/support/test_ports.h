@@ -67,12 +67,10 @@ inline constexpr PortRange CopyBench{"copy_bench", 24550, 24559};
 inline constexpr PortRange FloodShareBench{"flood_share_bench", 24560, 24569};
 inline constexpr PortRange LargeSettingsBench{"large_settings_bench", 24570, 24579};
 
-// Kept for tests now being written elsewhere, one range per piece of work.
-inline constexpr PortRange Game{"game", 24100, 24199};
-inline constexpr PortRange Router{"router", 24200, 24299};
-inline constexpr PortRange Discovery{"discovery", 24300, 24399};
+// The router test's ports are used inside its sealed networks only; the
+// connection tests' range is shared by the guest-patience and restless-partner tests.
+inline constexpr PortRange RouterReal{"router_real", 24200, 24299};
 inline constexpr PortRange Connection{"connection", 24400, 24499};
-inline constexpr PortRange ScreenReader{"screen_reader", 24600, 24699};
 
 inline constexpr std::array All{
     NetTwoWindows, NetRawPeer, NetPartnerText, NetSplitLine, WindowKeyboard, PartnerKilled,
@@ -80,7 +78,7 @@ inline constexpr std::array All{
     WindowBoard, WindowMain, SettingsFile, QuietPartner, Storm, VanishedPartner, IntroPlay,
     IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
     StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz, CopyBench, FloodShareBench, LargeSettingsBench,
-    Game, Router, Discovery, Connection, ScreenReader,
+    RouterReal, Connection,
 };
 
 inline constexpr quint16 GamePort = 15233;

@@ -7,6 +7,7 @@
 #include "support/skip_program.h"
 #include "support/x_session.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
@@ -20,6 +21,8 @@ namespace {
 // that it cannot pass for a session's server.
 class ForeignServer {
 public:
+    static constexpr int StartMs = 30000;
+
     ForeignServer(int number, bool otherNamespace)
     {
         desktop::dieWithParent(process);
@@ -30,16 +33,26 @@ public:
             process.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-n"), QStringLiteral("Xvfb")} + arguments);
         else
             process.start(QStringLiteral("Xvfb"), arguments);
+        // Up once the lock file is its own and it listens on its socket,
+        // which the session sees from either namespace. A number someone
+        // else holds makes it exit.
         const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
-        for (int waited = 0; waited < 100 && running() && !QFileInfo::exists(lock); ++waited)
-            QTest::qWait(50);
-        QTest::qWait(100);
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        const auto gone = [this] { return process.state() != QProcess::Running; };
+        const auto owned = [&] {
+            QFile file(lock);
+            return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().toLongLong() == process.processId()
+                   && QFileInfo::exists(socket);
+        };
+        up = process.waitForStarted(StartMs) && QTest::qWaitFor([&] { return gone() || owned(); }, StartMs)
+             && !gone();
     }
     ~ForeignServer() { desktop::endProcess(process); }
-    bool running() const { return process.state() == QProcess::Running; }
+    bool running() const { return up && process.state() == QProcess::Running; }
 
 private:
     QProcess process;
+    bool up = false;
 };
 
 int displayNumber(const QString& display)

@@ -74,15 +74,32 @@ QString compare(const ScreenRecorder& recorder, MainWindow& window, const std::v
     return {};
 }
 
+// The bound on a wait for a paint to reach the recorder: generous, for a
+// machine with every core busy.
+constexpr int PaintMs = 10000;
+
+// Lets the event loop run until the board has been painted once more since
+// the recorder had seen `paintsBefore` paints.
+bool waitForPaint(const ScreenRecorder& recorder, int paintsBefore)
+{
+    return QTest::qWaitFor([&] { return recorder.paintsSeen() > paintsBefore; }, PaintMs);
+}
+
+// Lets the event loop run until the pictures shown are `expected`, or the
+// bound has passed; then says how they differ, as compare does.
+QString compareOnceShown(const ScreenRecorder& recorder, MainWindow& window, const std::vector<Picture>& expected)
+{
+    (void)QTest::qWaitFor([&] { return compare(recorder, window, expected).isEmpty(); }, PaintMs);
+    return compare(recorder, window, expected);
+}
+
 // Lets the event loop run until `timer` has stopped or `ticks` more ticks have come.
 bool waitForTicks(QTimer* timer, int ticks)
 {
     int seen = 0;
     const auto connection = QObject::connect(timer, &QTimer::timeout, [&] { ++seen; });
-    const bool done = QTest::qWaitFor([&] { return seen >= ticks || !timer->isActive(); }, 5000);
+    const bool done = QTest::qWaitFor([&] { return seen >= ticks || !timer->isActive(); }, PaintMs);
     QObject::disconnect(connection);
-    // The paint of the last tick, and the recorder's look at it.
-    QTest::qWait(20);
     return done;
 }
 
@@ -148,8 +165,12 @@ void ScreenSequenceTest::openWindow(const QByteArray& intro)
     WindowProbe(*window).tmrStart()->stop();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(20);
+    // From the empty board on the screen on.
     recorder = std::make_unique<ScreenRecorder>(*window);
+    const QRgb background = WindowProbe(*window).pctBild()->palette().color(QPalette::Base).rgb();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return mismatch(recorder->pictures().back(), filled(EmptyCell), background).isEmpty(); }, PaintMs));
+    recorder->forget();
 }
 
 void ScreenSequenceTest::partnerMove(int x, int y)
@@ -173,7 +194,6 @@ void ScreenSequenceTest::introShowsEveryFrameInTurn()
     };
     openWindow(introFile(4, 5, cells));
     window->PlayAnimation(QStringLiteral("start.flm"));
-    QTest::qWait(20);
 
     std::vector<Picture> expected{filled(EmptyCell)};
     for (int f = 1; f <= 4; ++f) {
@@ -184,17 +204,17 @@ void ScreenSequenceTest::introShowsEveryFrameInTurn()
         if (picture != expected.back())
             expected.push_back(picture);
     }
-    const QString why = compare(*recorder, *window, expected);
+    const QString why = compareOnceShown(*recorder, *window, expected);
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void ScreenSequenceTest::moveShowsTheStone()
 {
+    const int paints = recorder->paintsSeen();
     partnerMove(0, 0);
     partnerMove(31, 31);
-    QTest::qWait(20);
+    QVERIFY(waitForPaint(*recorder, paints));
     partnerMove(12, 7);
-    QTest::qWait(20);
 
     // The first two land in one paint: nothing in between reached the screen.
     Picture two = filled(EmptyCell);
@@ -202,18 +222,19 @@ void ScreenSequenceTest::moveShowsTheStone()
     at(two, 31, 31) = OpponentStone;
     Picture three = two;
     at(three, 12, 7) = OpponentStone;
-    const QString why = compare(*recorder, *window, {filled(EmptyCell), two, three});
+    const QString why = compareOnceShown(*recorder, *window, {filled(EmptyCell), two, three});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void ScreenSequenceTest::blinkAlternatesTheLine()
 {
     GameState& state = WindowProbe(*window).stateForSetUp();
+    const int paints = recorder->paintsSeen();
     for (int i = 0; i < 5; ++i)
         window->PlaceStone(std::uint8_t(4 + i), std::uint8_t(9 + i), true);
     state.winLine = {Cell{4, 9}, Cell{5, 10}, Cell{6, 11}, Cell{7, 12}, Cell{8, 13}};
     state.winValue = OwnStone;
-    QTest::qWait(20);
+    QVERIFY(waitForPaint(*recorder, paints));
     recorder->forget();
 
     QTimer* blink = WindowProbe(*window).tmrBlink();
@@ -224,14 +245,15 @@ void ScreenSequenceTest::blinkAlternatesTheLine()
     for (int i = 0; i < 5; ++i)
         at(line, 4 + i, 9 + i) = OwnStone;
     const Picture blank = filled(EmptyCell);
-    const QString why = compare(*recorder, *window, {line, blank, line, blank, line});
+    const QString why = compareOnceShown(*recorder, *window, {line, blank, line, blank, line});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
 {
+    const int paints = recorder->paintsSeen();
     partnerMove(20, 5);
-    QTest::qWait(20);
+    QVERIFY(waitForPaint(*recorder, paints));
     recorder->forget();
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
     QVERIFY(startFastAndWait(highlight, 11));
@@ -242,17 +264,22 @@ void ScreenSequenceTest::highlightKeepsTheBlankOnTheScreen()
     Picture stone = filled(EmptyCell);
     at(stone, 20, 5) = OpponentStone;
     const Picture blank = filled(EmptyCell);
-    const QString why = compare(*recorder, *window, {stone, blank, stone, blank, stone, blank, stone, blank, stone, blank, stone});
+    const QString why = compareOnceShown(*recorder, *window, {stone, blank, stone, blank, stone, blank, stone, blank, stone, blank, stone});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void ScreenSequenceTest::blankTheHighlightedStone()
 {
+    const int paints = recorder->paintsSeen();
     partnerMove(20, 5);
-    QTest::qWait(20);
+    QVERIFY(waitForPaint(*recorder, paints));
     QTimer* highlight = WindowProbe(*window).tmrBsenast();
     QVERIFY(startFastAndWait(highlight, 2));
     highlight->stop();
+    // The blank of the first tick on the screen before the rest is recorded.
+    const QRgb background = WindowProbe(*window).pctBild()->palette().color(QPalette::Base).rgb();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return mismatch(recorder->pictures().back(), filled(EmptyCell), background).isEmpty(); }, PaintMs));
     recorder->forget();
 }
 
@@ -263,11 +290,10 @@ void ScreenSequenceTest::repaintAskedByTheSystemShowsTheBackingImage()
     // The screen shows the blank, the backing image the stone: a repaint of
     // the whole board that the window system asks for shows the stone.
     WindowProbe(*window).pctBild()->update();
-    QTest::qWait(20);
 
     Picture stone = filled(EmptyCell);
     at(stone, 20, 5) = OpponentStone;
-    const QString why = compare(*recorder, *window, {filled(EmptyCell), stone});
+    const QString why = compareOnceShown(*recorder, *window, {filled(EmptyCell), stone});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
@@ -277,12 +303,11 @@ void ScreenSequenceTest::nextRefreshBringsTheHiddenStoneBack()
 
     // A stone elsewhere refreshes the board: the blanked one shows again with it.
     partnerMove(2, 2);
-    QTest::qWait(20);
 
     Picture both = filled(EmptyCell);
     at(both, 20, 5) = OpponentStone;
     at(both, 2, 2) = OpponentStone;
-    const QString why = compare(*recorder, *window, {filled(EmptyCell), both});
+    const QString why = compareOnceShown(*recorder, *window, {filled(EmptyCell), both});
     QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
