@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/five_in_row.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 struct Direction {
@@ -42,11 +45,85 @@ bool CheckFiveAt(const Board& board, std::int16_t x, std::int16_t y, CellValue v
     return false;
 }
 
+namespace {
+
+static_assert(BoardSize == 32, "a row of cells is one 32-bit word");
+using RowBits = std::array<std::uint32_t, BoardSize>;
+
+constexpr int LastStartRow = BoardSize - 5;  // the last row a line down can start in
+// Below the last start row, only lines to the right start, in columns up to
+// the same bound: the corner block starts none.
+constexpr std::uint32_t StartColumnsOfLastRows = (1u << (LastStartRow + 1)) - 1;
+
+// Bit x of row y is set where cell (x, y) holds `value`. Eight cells are
+// compared at a time, without a branch: the byte of `diff` is zero exactly
+// where a cell holds the value, and the top bit of each zero byte is gathered.
+RowBits rowsHolding(const Board& board, CellValue value)
+{
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t Gather = 0x0102040810204080ull;  // the bytes' top bits into the top byte, in order
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    RowBits rows{};
+    for (std::size_t word = 0; word < CellCount / 8; ++word) {
+        std::uint64_t cells = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&cells, &board.cells[word * 8], 8);
+        } else {
+            for (std::size_t i = 0; i < 8; ++i)
+                cells |= std::uint64_t(board.cells[word * 8 + i]) << (8 * i);
+        }
+        const std::uint64_t diff = cells ^ pattern;
+        const std::uint64_t zeroBytes = ~(((diff & Low7) + Low7) | diff | Low7);
+        const auto holding = std::uint32_t(((zeroBytes >> 7) * Gather) >> 56);
+        rows[word / 4] |= holding << (8 * (word % 4));
+    }
+    return rows;
+}
+
+// The columns of row y where a line of five of the rows' value starts, in any direction.
+std::uint32_t fiveStarts(const RowBits& rows, int y)
+{
+    const std::uint32_t row = rows[std::size_t(y)];
+    std::uint32_t starts = row & row >> 1 & row >> 2 & row >> 3 & row >> 4;
+    if (y <= LastStartRow) {
+        std::uint32_t down = row;
+        std::uint32_t downRight = row;
+        std::uint32_t downLeft = row;
+        for (int i = 1; i < 5; ++i) {
+            const std::uint32_t below = rows[std::size_t(y + i)];
+            down &= below;
+            downRight &= below >> i;
+            downLeft &= below << i;
+        }
+        starts |= down | downRight | downLeft;
+    }
+    return starts;
+}
+
+} // namespace
+
+// The same scan as a look at every cell holding `value` with CheckFiveAt,
+// row by row: the line found, and what the fields hold when there is none,
+// are those of that scan.
 bool FindFive(const Board& board, CellValue value, WinLine& winLine, CellValue& winValue)
 {
-    for (std::int16_t y = 0; y < BoardSize; ++y)
-        for (std::int16_t x = 0; x < BoardSize; ++x)
-            if (board(x, y) == value && CheckFiveAt(board, x, y, value, winLine, winValue))
-                return true;
+    const RowBits rows = rowsHolding(board, value);
+    for (int y = 0; y < BoardSize; ++y)
+        if (const std::uint32_t starts = fiveStarts(rows, y))
+            return CheckFiveAt(board, std::int16_t(std::countr_zero(starts)), std::int16_t(y), value, winLine,
+                               winValue);
+    // No five: the scan's last call that examined a direction left winLine,
+    // and any call at all left winValue.
+    for (int y = BoardSize - 1; y >= 0; --y) {
+        const std::uint32_t examined = rows[std::size_t(y)] & (y <= LastStartRow ? ~0u : StartColumnsOfLastRows);
+        if (examined != 0) {
+            CheckFiveAt(board, std::int16_t(BoardSize - 1 - std::countl_zero(examined)), std::int16_t(y), value, winLine,
+                        winValue);
+            return false;
+        }
+    }
+    for (const std::uint32_t row : rows)
+        if (row != 0)
+            winValue = value;
     return false;
 }
