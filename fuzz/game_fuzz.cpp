@@ -20,6 +20,8 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -70,14 +72,22 @@ public:
     bool blinking = false;
     bool highlighting = false;
     int sends = 0;
+    std::array<QByteArray, 4> passedSends;
+    std::size_t nextPassed = 0;
 
     bool send(const QByteArray& bytes) override
     {
-        MessageReceiver reader;
-        const std::vector<Message> messages = reader.feed(bytes);
-        FUZZ_CHECK(messages.size() == 1);
-        FUZZ_CHECK(reader.heldBytes() == 0);
-        FUZZ_CHECK(EncodeMessage(messages.front()) == bytes);
+        // What the check finds depends on the bytes alone, and a game sends
+        // the same few messages over and over: one it has passed needs no second look.
+        if (std::find(passedSends.begin(), passedSends.end(), bytes) == passedSends.end()) {
+            MessageReceiver reader;
+            const std::vector<Message> messages = reader.feed(bytes);
+            FUZZ_CHECK(messages.size() == 1);
+            FUZZ_CHECK(reader.heldBytes() == 0);
+            FUZZ_CHECK(EncodeMessage(messages.front()) == bytes);
+            passedSends[nextPassed] = bytes;
+            nextPassed = (nextPassed + 1) % passedSends.size();
+        }
         ++sends;
         return linked;
     }
@@ -183,15 +193,16 @@ void nextEvent(Game& game, CheckingView& view, Input& input)
     case 2: {  // a click on a cell, on the board or past it
         const std::uint8_t x = input.byte() & 63u;
         const std::uint8_t y = input.byte() & 63u;
-        const GameState before = game.state();
+        const bool myTurnBefore = game.state().myTurn;
+        const Board boardBefore = game.state().board;
         const int sendsBefore = view.sends;
         game.cellClicked(x, y);
         if (view.sends > sendsBefore) {
-            FUZZ_CHECK(before.myTurn && before.board(x, y) == EmptyCell);
+            FUZZ_CHECK(myTurnBefore && boardBefore(x, y) == EmptyCell);
             FUZZ_CHECK(!game.state().myTurn);
             FUZZ_CHECK(game.state().board(x, y) == OwnStone);
         } else {
-            FUZZ_CHECK(game.state().board.cells == before.board.cells);
+            FUZZ_CHECK(game.state().board.cells == boardBefore.cells);
         }
         break;
     }

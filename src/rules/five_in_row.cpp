@@ -63,19 +63,24 @@ RowBits rowsHolding(const Board& board, CellValue value)
     constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
     constexpr std::uint64_t Gather = 0x0102040810204080ull;  // the bytes' top bits into the top byte, in order
     const std::uint64_t pattern = 0x0101010101010101ull * value;
-    RowBits rows{};
-    for (std::size_t word = 0; word < CellCount / 8; ++word) {
+    const auto holding = [&](const CellValue* eight) {
         std::uint64_t cells = 0;
         if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&cells, &board.cells[word * 8], 8);
+            std::memcpy(&cells, eight, 8);
         } else {
-            for (std::size_t i = 0; i < 8; ++i)
-                cells |= std::uint64_t(board.cells[word * 8 + i]) << (8 * i);
+            for (int i = 0; i < 8; ++i)
+                cells |= std::uint64_t(eight[i]) << (8 * i);
         }
         const std::uint64_t diff = cells ^ pattern;
         const std::uint64_t zeroBytes = ~(((diff & Low7) + Low7) | diff | Low7);
-        const auto holding = std::uint32_t(((zeroBytes >> 7) * Gather) >> 56);
-        rows[word / 4] |= holding << (8 * (word % 4));
+        return std::uint32_t(((zeroBytes >> 7) * Gather) >> 56);
+    };
+    RowBits rows{};
+    const CellValue* const cells = board.cells.data();
+    std::uint32_t* const bits = rows.data();
+    for (int y = 0; y < BoardSize; ++y) {
+        const CellValue* const row = cells + y * BoardSize;
+        bits[y] = holding(row) | holding(row + 8) << 8 | holding(row + 16) << 16 | holding(row + 24) << 24;
     }
     return rows;
 }
@@ -83,18 +88,12 @@ RowBits rowsHolding(const Board& board, CellValue value)
 // The columns of row y where a line of five of the rows' value starts, in any direction.
 std::uint32_t fiveStarts(const RowBits& rows, int y)
 {
-    const std::uint32_t row = rows[std::size_t(y)];
-    std::uint32_t starts = row & row >> 1 & row >> 2 & row >> 3 & row >> 4;
+    const std::uint32_t* const row = rows.data() + y;
+    std::uint32_t starts = row[0] & row[0] >> 1 & row[0] >> 2 & row[0] >> 3 & row[0] >> 4;
     if (y <= LastStartRow) {
-        std::uint32_t down = row;
-        std::uint32_t downRight = row;
-        std::uint32_t downLeft = row;
-        for (int i = 1; i < 5; ++i) {
-            const std::uint32_t below = rows[std::size_t(y + i)];
-            down &= below;
-            downRight &= below >> i;
-            downLeft &= below << i;
-        }
+        const std::uint32_t down = row[0] & row[1] & row[2] & row[3] & row[4];
+        const std::uint32_t downRight = row[0] & row[1] >> 1 & row[2] >> 2 & row[3] >> 3 & row[4] >> 4;
+        const std::uint32_t downLeft = row[0] & row[1] << 1 & row[2] << 2 & row[3] << 3 & row[4] << 4;
         starts |= down | downRight | downLeft;
     }
     return starts;

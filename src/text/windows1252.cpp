@@ -40,6 +40,12 @@ QByteArray toWindows1252(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
+    appendWindows1252(bytes, text);
+    return bytes;
+}
+
+void appendWindows1252(QByteArray& bytes, QStringView text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         // A character outside the basic plane is one "?", not two.
@@ -50,5 +56,4 @@ QByteArray toWindows1252(QStringView text)
         }
         bytes.append(encodeOne(c.unicode()));
     }
-    return bytes;
 }
