@@ -41,3 +41,16 @@ QString visibleText(QStringView text)
     }
     return shown;
 }
+
+QString visibleText(const QString& text)
+{
+    const char16_t* const latin1 = VisibleLatin1.data();
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x100 && latin1[code] != code)
+            return visibleText(QStringView(text));
+    }
+    if (text.isEmpty())
+        return visibleText(QStringView(text));
+    return text;
+}
