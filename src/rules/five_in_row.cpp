@@ -114,10 +114,10 @@ bool FindFive(const Board& board, CellValue value, WinLine& winLine, CellValue& 
     // No five: the scan's last call that examined a direction left winLine,
     // and any call at all left winValue.
     for (int y = BoardSize - 1; y >= 0; --y) {
-        const std::uint32_t examined = rows[std::size_t(y)] & (y <= LastStartRow ? ~0u : StartColumnsOfLastRows);
-        if (examined != 0) {
-            CheckFiveAt(board, std::int16_t(BoardSize - 1 - std::countl_zero(examined)), std::int16_t(y), value, winLine,
-                        winValue);
+        const std::uint32_t startColumns = y <= LastStartRow ? ~0u : StartColumnsOfLastRows;
+        if (const std::uint32_t examined = rows[std::size_t(y)] & startColumns) {
+            const auto lastX = std::int16_t(BoardSize - 1 - std::countl_zero(examined));
+            CheckFiveAt(board, lastX, std::int16_t(y), value, winLine, winValue);
             return false;
         }
     }
