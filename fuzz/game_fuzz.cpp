@@ -25,6 +25,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -182,10 +183,14 @@ void nextEvent(Game& game, CheckingView& view, Input& input)
     const std::uint8_t arg = op & 31u;
     switch (op >> 5) {
     case 0:  // a read of whatever the partner sends: 1 to 24 bytes, or one byte 256 to 2,048 times
-        if (arg < 24)
+        if (arg < 24) {
             game.receiveBytes(input.bytes(arg + 1u));
-        else
-            game.receiveBytes(QByteArray(qsizetype(arg - 23u) * 256, char(input.byte())));
+        } else {
+            std::array<char, 2048> flood;
+            const auto count = std::size_t(arg - 23u) * 256;
+            std::memset(flood.data(), input.byte(), count);
+            game.receiveBytes(QByteArrayView(flood.data(), qsizetype(count)));
+        }
         break;
     case 1:  // a message as an honest partner sends it
         game.receiveBytes(EncodeMessage(honestMessage(arg, input)));
