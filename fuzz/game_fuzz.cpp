@@ -20,9 +20,12 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -70,14 +73,22 @@ public:
     bool blinking = false;
     bool highlighting = false;
     int sends = 0;
+    std::array<QByteArray, 4> passedSends;
+    std::size_t nextPassed = 0;
 
     bool send(const QByteArray& bytes) override
     {
-        MessageReceiver reader;
-        const std::vector<Message> messages = reader.feed(bytes);
-        FUZZ_CHECK(messages.size() == 1);
-        FUZZ_CHECK(reader.heldBytes() == 0);
-        FUZZ_CHECK(EncodeMessage(messages.front()) == bytes);
+        // What the check finds depends on the bytes alone, and a game sends
+        // the same few messages over and over: one it has passed needs no second look.
+        if (std::find(passedSends.begin(), passedSends.end(), bytes) == passedSends.end()) {
+            MessageReceiver reader;
+            const std::vector<Message> messages = reader.feed(bytes);
+            FUZZ_CHECK(messages.size() == 1);
+            FUZZ_CHECK(reader.heldBytes() == 0);
+            FUZZ_CHECK(EncodeMessage(messages.front()) == bytes);
+            passedSends[nextPassed] = bytes;
+            nextPassed = (nextPassed + 1) % passedSends.size();
+        }
         ++sends;
         return linked;
     }
@@ -172,10 +183,14 @@ void nextEvent(Game& game, CheckingView& view, Input& input)
     const std::uint8_t arg = op & 31u;
     switch (op >> 5) {
     case 0:  // a read of whatever the partner sends: 1 to 24 bytes, or one byte 256 to 2,048 times
-        if (arg < 24)
+        if (arg < 24) {
             game.receiveBytes(input.bytes(arg + 1u));
-        else
-            game.receiveBytes(QByteArray(qsizetype(arg - 23u) * 256, char(input.byte())));
+        } else {
+            std::array<char, 2048> flood;
+            const auto count = std::size_t(arg - 23u) * 256;
+            std::memset(flood.data(), input.byte(), count);
+            game.receiveBytes(QByteArrayView(flood.data(), qsizetype(count)));
+        }
         break;
     case 1:  // a message as an honest partner sends it
         game.receiveBytes(EncodeMessage(honestMessage(arg, input)));
@@ -183,15 +198,16 @@ void nextEvent(Game& game, CheckingView& view, Input& input)
     case 2: {  // a click on a cell, on the board or past it
         const std::uint8_t x = input.byte() & 63u;
         const std::uint8_t y = input.byte() & 63u;
-        const GameState before = game.state();
+        const bool myTurnBefore = game.state().myTurn;
+        const Board boardBefore = game.state().board;
         const int sendsBefore = view.sends;
         game.cellClicked(x, y);
         if (view.sends > sendsBefore) {
-            FUZZ_CHECK(before.myTurn && before.board(x, y) == EmptyCell);
+            FUZZ_CHECK(myTurnBefore && boardBefore(x, y) == EmptyCell);
             FUZZ_CHECK(!game.state().myTurn);
             FUZZ_CHECK(game.state().board(x, y) == OwnStone);
         } else {
-            FUZZ_CHECK(game.state().board.cells == before.board.cells);
+            FUZZ_CHECK(game.state().board.cells == boardBefore.cells);
         }
         break;
     }

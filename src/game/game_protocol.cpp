@@ -12,7 +12,8 @@ namespace {
 // A name goes on over reads as long as its partner sends it, up to the bound.
 void appendToName(QString& name, const QString& part)
 {
-    name = cutVisibly(name + part, LongestPlayerName);
+    name += part;
+    name = cutVisibly(name, LongestPlayerName);
 }
 
 } // namespace

@@ -58,6 +58,14 @@ Message textMessage(char type, QByteArrayView payload, bool rest)
     }
 }
 
+// The messages that are their type digit alone are the same bytes every time, shared.
+template <MessageType type>
+QByteArray typeAlone()
+{
+    static const QByteArray bytes(1, char(type));
+    return bytes;
+}
+
 QByteArray withType(MessageType type, QByteArrayView payload)
 {
     QByteArray bytes;
@@ -65,21 +73,30 @@ QByteArray withType(MessageType type, QByteArrayView payload)
     return bytes.append(char(type)).append(payload);
 }
 
+QByteArray textWithType(MessageType type, QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(1 + text.size());
+    bytes.append(char(type));
+    appendWindows1252(bytes, text);
+    return bytes;
+}
+
 } // namespace
 
 QByteArray EncodeMessage(const Message& message)
 {
     return std::visit(Overloaded{
-        [](const HostHello& m) { return withType(MessageType::HostHello, toWindows1252(m.name)); },
-        [](const GuestHello& m) { return withType(MessageType::GuestHello, toWindows1252(m.name)); },
-        [](const Chat& m) { return withType(MessageType::Chat, toWindows1252(m.line)); },
+        [](const HostHello& m) { return textWithType(MessageType::HostHello, m.name); },
+        [](const GuestHello& m) { return textWithType(MessageType::GuestHello, m.name); },
+        [](const Chat& m) { return textWithType(MessageType::Chat, m.line); },
         [](const StartInfo& m) { return withType(MessageType::StartInfo, QByteArray::number(m.hostStarts)); },
         [](const Move& m) {
             const char coordinates[] = {char(m.x), char(m.y)};
             return withType(MessageType::Move, QByteArrayView(coordinates, 2));
         },
-        [](const RestartRequest&) { return withType(MessageType::RestartRequest, {}); },
-        [](const RestartReady&) { return withType(MessageType::RestartReady, {}); },
+        [](const RestartRequest&) { return typeAlone<MessageType::RestartRequest>(); },
+        [](const RestartReady&) { return typeAlone<MessageType::RestartReady>(); },
     }, message);
 }
 

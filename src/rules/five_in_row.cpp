@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/five_in_row.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 struct Direction {
@@ -42,11 +45,84 @@ bool CheckFiveAt(const Board& board, std::int16_t x, std::int16_t y, CellValue v
     return false;
 }
 
+namespace {
+
+static_assert(BoardSize == 32, "a row of cells is one 32-bit word");
+using RowBits = std::array<std::uint32_t, BoardSize>;
+
+constexpr int LastStartRow = BoardSize - 5;  // the last row a line down can start in
+// Below the last start row, only lines to the right start, in columns up to
+// the same bound: the corner block starts none.
+constexpr std::uint32_t StartColumnsOfLastRows = (1u << (LastStartRow + 1)) - 1;
+
+// Bit x of row y is set where cell (x, y) holds `value`. Eight cells are
+// compared at a time, without a branch: the byte of `diff` is zero exactly
+// where a cell holds the value, and the top bit of each zero byte is gathered.
+RowBits rowsHolding(const Board& board, CellValue value)
+{
+    constexpr std::uint64_t Low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t Gather = 0x0102040810204080ull;  // the bytes' top bits into the top byte, in order
+    const std::uint64_t pattern = 0x0101010101010101ull * value;
+    const auto holding = [&](const CellValue* eight) {
+        std::uint64_t cells = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&cells, eight, 8);
+        } else {
+            for (int i = 0; i < 8; ++i)
+                cells |= std::uint64_t(eight[i]) << (8 * i);
+        }
+        const std::uint64_t diff = cells ^ pattern;
+        const std::uint64_t zeroBytes = ~(((diff & Low7) + Low7) | diff | Low7);
+        return std::uint32_t(((zeroBytes >> 7) * Gather) >> 56);
+    };
+    RowBits rows{};
+    const CellValue* const cells = board.cells.data();
+    std::uint32_t* const bits = rows.data();
+    for (int y = 0; y < BoardSize; ++y) {
+        const CellValue* const row = cells + y * BoardSize;
+        bits[y] = holding(row) | holding(row + 8) << 8 | holding(row + 16) << 16 | holding(row + 24) << 24;
+    }
+    return rows;
+}
+
+// The columns of row y where a line of five of the rows' value starts, in any direction.
+std::uint32_t fiveStarts(const RowBits& rows, int y)
+{
+    const std::uint32_t* const row = rows.data() + y;
+    std::uint32_t starts = row[0] & row[0] >> 1 & row[0] >> 2 & row[0] >> 3 & row[0] >> 4;
+    if (y <= LastStartRow) {
+        const std::uint32_t down = row[0] & row[1] & row[2] & row[3] & row[4];
+        const std::uint32_t downRight = row[0] & row[1] >> 1 & row[2] >> 2 & row[3] >> 3 & row[4] >> 4;
+        const std::uint32_t downLeft = row[0] & row[1] << 1 & row[2] << 2 & row[3] << 3 & row[4] << 4;
+        starts |= down | downRight | downLeft;
+    }
+    return starts;
+}
+
+} // namespace
+
+// The same scan as a look at every cell holding `value` with CheckFiveAt,
+// row by row: the line found, and what the fields hold when there is none,
+// are those of that scan.
 bool FindFive(const Board& board, CellValue value, WinLine& winLine, CellValue& winValue)
 {
-    for (std::int16_t y = 0; y < BoardSize; ++y)
-        for (std::int16_t x = 0; x < BoardSize; ++x)
-            if (board(x, y) == value && CheckFiveAt(board, x, y, value, winLine, winValue))
-                return true;
+    const RowBits rows = rowsHolding(board, value);
+    for (int y = 0; y < BoardSize; ++y)
+        if (const std::uint32_t starts = fiveStarts(rows, y))
+            return CheckFiveAt(board, std::int16_t(std::countr_zero(starts)), std::int16_t(y), value, winLine,
+                               winValue);
+    // No five: the scan's last call that examined a direction left winLine,
+    // and any call at all left winValue.
+    for (int y = BoardSize - 1; y >= 0; --y) {
+        const std::uint32_t startColumns = y <= LastStartRow ? ~0u : StartColumnsOfLastRows;
+        if (const std::uint32_t examined = rows[std::size_t(y)] & startColumns) {
+            const auto lastX = std::int16_t(BoardSize - 1 - std::countl_zero(examined));
+            CheckFiveAt(board, lastX, std::int16_t(y), value, winLine, winValue);
+            return false;
+        }
+    }
+    for (const std::uint32_t row : rows)
+        if (row != 0)
+            winValue = value;
     return false;
 }

@@ -10,3 +10,5 @@
 // and the C1 controls U+0080 to U+009F as U+FFFD. One character stays one
 // character.
 QString visibleText(QStringView text);
+// The same; a text that is fit to show already comes back as it is, shared.
+QString visibleText(const QString& text);

@@ -13,6 +13,15 @@ constexpr std::array<char16_t, 32> HighControlRange{
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Every byte's character, looked up rather than worked out: a decode runs over
+// whatever a partner sends, up to whole segments at a time.
+constexpr std::array<char16_t, 256> DecodedBytes = [] {
+    std::array<char16_t, 256> decoded{};
+    for (std::size_t b = 0; b < decoded.size(); ++b)
+        decoded[b] = b >= 0x80 && b < 0xA0 ? HighControlRange[b - 0x80] : char16_t(b);
+    return decoded;
+}();
+
 char encodeOne(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
@@ -29,10 +38,9 @@ QString fromWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const char b : bytes) {
-        const auto u = static_cast<unsigned char>(b);
-        *out++ = (u >= 0x80 && u < 0xA0) ? QChar(HighControlRange[u - 0x80]) : QChar(u);
-    }
+    const char16_t* const decoded = DecodedBytes.data();
+    for (const char b : bytes)
+        *out++ = QChar(decoded[static_cast<unsigned char>(b)]);
     return text;
 }
 
@@ -40,6 +48,12 @@ QByteArray toWindows1252(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
+    appendWindows1252(bytes, text);
+    return bytes;
+}
+
+void appendWindows1252(QByteArray& bytes, QStringView text)
+{
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         // A character outside the basic plane is one "?", not two.
@@ -50,5 +64,4 @@ QByteArray toWindows1252(QStringView text)
         }
         bytes.append(encodeOne(c.unicode()));
     }
-    return bytes;
 }

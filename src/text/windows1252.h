@@ -11,3 +11,5 @@ QString fromWindows1252(QByteArrayView bytes);
 
 // One byte per character; a character that Windows-1252 cannot hold becomes "?".
 QByteArray toWindows1252(QStringView text);
+// The same, after what `bytes` holds.
+void appendWindows1252(QByteArray& bytes, QStringView text);

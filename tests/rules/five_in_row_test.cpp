@@ -4,6 +4,8 @@
 #include <QList>
 #include <QTest>
 
+#include <random>
+
 namespace {
 
 enum class Dir { Right, Down, DownRight, DownLeft };
@@ -86,6 +88,8 @@ private slots:
     void findFive();
     void checkFiveAtExaminesNoDirectionInTheCorner_data();
     void checkFiveAtExaminesNoDirectionInTheCorner();
+    void findFiveIsTheScanOfEveryCell_data();
+    void findFiveIsTheScanOfEveryCell();
 };
 
 void FiveInRowTest::findFive_data()
@@ -225,6 +229,56 @@ void FiveInRowTest::checkFiveAtExaminesNoDirectionInTheCorner()
     QVERIFY(!CheckFiveAt(board, std::int16_t(x), std::int16_t(y), OpponentStone, winLine, winValue));
     QCOMPARE(int(winValue), int(OpponentStone));
     QCOMPARE(describe(winLine), describe(UntouchedLine));
+}
+
+// FindFive as its definition reads: CheckFiveAt on every cell that holds the
+// value, row by row, up to the first line.
+bool scanEveryCell(const Board& board, CellValue value, WinLine& winLine, CellValue& winValue)
+{
+    for (std::int16_t y = 0; y < BoardSize; ++y)
+        for (std::int16_t x = 0; x < BoardSize; ++x)
+            if (board(x, y) == value && CheckFiveAt(board, x, y, value, winLine, winValue))
+                return true;
+    return false;
+}
+
+void FiveInRowTest::findFiveIsTheScanOfEveryCell_data()
+{
+    QTest::addColumn<int>("percentFull");
+    QTest::addColumn<int>("values");
+    // Sparse boards end mostly without a five, so that what the last cell
+    // examined leaves in winLine is compared too; full ones hold several
+    // lines; values past 2 are what an intro frame leaves.
+    QTest::newRow("a few stones of both") << 2 << 2;
+    QTest::newRow("a third full, both") << 33 << 2;
+    QTest::newRow("two thirds full, both") << 66 << 2;
+    QTest::newRow("own stones only, half full") << 50 << 1;
+    QTest::newRow("every value, half full") << 50 << 255;
+}
+
+void FiveInRowTest::findFiveIsTheScanOfEveryCell()
+{
+    QFETCH(int, percentFull);
+    QFETCH(int, values);
+    std::mt19937 random(std::uint32_t(percentFull * 1000 + values));
+    for (int round = 0; round < 2000; ++round) {
+        Board board;
+        for (CellValue& cell : board.cells)
+            if (int(random() % 100) < percentFull)
+                cell = CellValue(1 + random() % std::uint32_t(values));
+        for (const CellValue value : {EmptyCell, OwnStone, OpponentStone, CellValue(3)}) {
+            WinLine expectedLine = UntouchedLine;
+            CellValue expectedValue = UntouchedValue;
+            const bool expected = scanEveryCell(board, value, expectedLine, expectedValue);
+            WinLine winLine = UntouchedLine;
+            CellValue winValue = UntouchedValue;
+            const bool result = FindFive(board, value, winLine, winValue);
+            if (result != expected || winLine != expectedLine || winValue != expectedValue)
+                QFAIL(qPrintable(QStringLiteral("round %1, value %2: %3 %4 (%5), the scan gives %6 %7 (%8)")
+                                     .arg(round).arg(value).arg(result).arg(describe(winLine)).arg(winValue)
+                                     .arg(expected).arg(describe(expectedLine)).arg(expectedValue)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(FiveInRowTest)
