@@ -32,7 +32,8 @@ plintra_add_fault_test(descriptors_test)
 target_compile_definitions(descriptors_test PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(descriptors_test plintra)
 set_tests_properties(descriptors_test PROPERTIES RESOURCE_LOCK port-15233)
-# Partners that come and go at every moment the window runs events inside a handler. Port 24400.
+# Partners that come and go at every moment the window runs events inside a
+# handler; each order of them in a run of the program of its own, all at once.
 plintra_add_fault_test(restless_partners_test)
 # A window that connects out to a host that never speaks, to an address that
 # drops the connect and to a name that is never resolved; the last two in

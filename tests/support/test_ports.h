@@ -51,6 +51,9 @@ inline constexpr PortRange DesktopWayland{"desktop_wayland", 24000, 24049};
 inline constexpr PortRange DesktopAttention{"desktop_attention", 24050, 24099};
 inline constexpr PortRange SettingsCopies{"settings_copies", 24500, 24519};
 inline constexpr PortRange WindowLogCopy{"window_log_copy", 24520, 24539};
+// Its ports are fixed in the test: 24401, 24402 and 24410.
+inline constexpr PortRange GuestPatience{"guest_patience_test", 24400, 24419};
+inline constexpr PortRange RestlessPartners{"restless_partners_test", 24420, 24439};
 
 // Benchmarks and fuzz targets
 inline constexpr PortRange NetHelloRoundtrip{"net_hello_roundtrip", 20900, 20999};
@@ -71,14 +74,14 @@ inline constexpr PortRange LargeSettingsBench{"large_settings_bench", 24570, 245
 inline constexpr PortRange Game{"game", 24100, 24199};
 inline constexpr PortRange Router{"router", 24200, 24299};
 inline constexpr PortRange Discovery{"discovery", 24300, 24399};
-inline constexpr PortRange Connection{"connection", 24400, 24499};
+inline constexpr PortRange Connection{"connection", 24440, 24499};
 inline constexpr PortRange ScreenReader{"screen_reader", 24600, 24699};
 
 inline constexpr std::array All{
     NetTwoWindows, NetRawPeer, NetPartnerText, NetSplitLine, WindowKeyboard, PartnerKilled,
     WindowFaults, Flood, SettingsPlaces, IntroSpecialFiles, DesktopScreenshot, WindowScreenSequence,
     WindowBoard, WindowMain, SettingsFile, QuietPartner, Storm, VanishedPartner, IntroPlay,
-    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
+    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, GuestPatience, RestlessPartners, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
     StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz, CopyBench, FloodShareBench, LargeSettingsBench,
     Game, Router, Discovery, Connection, ScreenReader,
 };
