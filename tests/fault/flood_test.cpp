@@ -275,9 +275,17 @@ private slots:
             QString shown = floodLogLines(w.window).mid(linesBefore - StartLogLines).join(QString());
             return shown.remove(u'3');
         };
-        QVERIFY(partner->write(flood));
-        QTRY_VERIFY_WITH_TIMEOUT(shownSoFar().size() == sent.size(), 30000);
-        QVERIFY2(log->isBacklogged(), "the log shows the next line at once: nothing would wait");
+        // The log owes its frames for 0.64 s: a test held up longer than that
+        // by a busy machine floods it again.
+        QByteArray allSent;
+        bool backlogged = false;
+        for (int attempt = 0; attempt < 5 && !backlogged; ++attempt) {
+            QVERIFY(partner->write(flood));
+            allSent += sent;
+            QTRY_VERIFY_WITH_TIMEOUT(shownSoFar().size() == allSent.size(), 30000);
+            backlogged = log->isBacklogged();
+        }
+        QVERIFY2(backlogged, "the log shows the next line at once: nothing would wait");
 
         // The program's own event loop, which waits for events as a spin does not.
         QEventLoop loop;
@@ -311,7 +319,7 @@ private slots:
         QCOMPARE(logged.takeLast(), QStringLiteral("Ej ansluten."));
         QCOMPARE(logged.takeLast(), QString::fromLatin1(last));
         QString shown = logged.join(QString());
-        QVERIFY(shown.remove(u'3') == QString::fromLatin1(sent));
+        QVERIFY(shown.remove(u'3') == QString::fromLatin1(allSent));
         expectResetAndListening(w.window, port);
     }
 
