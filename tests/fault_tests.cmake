@@ -31,9 +31,10 @@ plintra_add_fault_test(vanished_partner_test)
 plintra_add_fault_test(descriptors_test GAME_PORT)
 target_compile_definitions(descriptors_test PRIVATE "PLINTRA_PROGRAM=\"$<TARGET_FILE:plintra>\"")
 add_dependencies(descriptors_test plintra)
-# Partners that come and go at every moment the window runs events inside a handler. Port 24400.
+# Partners that come and go at every moment the window runs events inside a
+# handler; each order of them in a run of the program of its own, all at once.
 plintra_add_fault_test(restless_partners_test)
 # A window that connects out to a host that never speaks, to an address that
 # drops the connect and to a name that is never resolved; the last two in
-# network and mount namespaces of its own (as root; they skip otherwise). Ports 24401-24410.
+# network and mount namespaces of its own (as root; they skip otherwise).
 plintra_add_fault_test(guest_patience_test)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -173,6 +174,7 @@ void GameSocket::adoptConnection(QTcpSocket* connection)
     socket = connection;
     socket->setParent(this);
     ended = false;
+    endOwed.reset();
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket->setReadBufferSize(ReadAheadBytes);
     connect(socket, &QTcpSocket::readyRead, this, [this, connection] {
@@ -273,7 +275,9 @@ void GameSocket::raiseLater(void (GameSocket::*signal)())
     }, Qt::QueuedConnection);
 }
 
-// The partner's last bytes are handled before its end is.
+// The partner's last bytes are handled before its end is. While the window
+// leaves some of them waiting (it reads a flood only as fast as its log shows
+// it), the end is owed, and raised once a GetData() has taken the last byte.
 void GameSocket::raiseEndLater(void (GameSocket::*signal)())
 {
     const quint64 raisedFor = generation;
@@ -281,8 +285,8 @@ void GameSocket::raiseEndLater(void (GameSocket::*signal)())
         if (raisedFor != generation)
             return;
         if (bytesWaiting() > 0) {
+            endOwed = OwedEnd{signal, raisedFor};
             raiseDataLater();
-            raiseEndLater(signal);
             return;
         }
         emit(this->*signal)();
@@ -360,6 +364,8 @@ QByteArray GameSocket::GetData(qsizetype maxBytes)
     QByteArray bytes = maxBytes < 0 ? socket->readAll() : socket->read(maxBytes);
     if (socket->bytesAvailable() > 0)
         raiseDataLater();
+    else if (endOwed && endOwed->generation == generation)
+        raiseEndLater(std::exchange(endOwed, std::nullopt)->signal);
     return bytes;
 }
 

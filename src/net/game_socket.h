@@ -29,7 +29,8 @@ class QTimer;
 // and a connection whose partner stops reading while our unsent bytes grow
 // past a bound fails with error(). A read that leaves bytes behind raises
 // dataArrival() again from the event loop, and the end of the connection is
-// raised only once every byte received has been taken.
+// raised only once every byte received has been taken: after the GetData()
+// that took the last of them, however long the window leaves them waiting.
 //
 // Nor can a partner make it wait without end: a connect out that has not got
 // through within the patience's bound, and a partner (accepted or connected
@@ -95,6 +96,12 @@ private:
     quint64 generation = 0;
     bool ended = false;
     std::optional<quint64> dataRaisedFor;  // a dataArrival() already on its way
+    // The end of a connection whose last bytes the window has not yet taken.
+    struct OwedEnd {
+        void (GameSocket::*signal)();
+        quint64 generation;
+    };
+    std::optional<OwedEnd> endOwed;
     PartnerPatience patience;
     QTimer* firstByteTimer = nullptr;
     QTimer* connectTimer = nullptr;

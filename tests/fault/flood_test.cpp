@@ -25,8 +25,10 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <thread>
@@ -253,6 +255,77 @@ private slots:
         const QString readOut = reader->textInterface()->text(0, reader->textInterface()->characterCount());
         QCOMPARE(readOut, w->logText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         expectPlayOnAsUsual(w, *partner);
+    }
+
+    // A partner that floods the log and leaves. Its last line waits in the
+    // socket while the log catches up, and the end of the connection waits
+    // for it: without the window spinning meanwhile, and after every line.
+    void chatFloodThenGone()
+    {
+        const quint16 port = ports.next();
+        WindowUnderTest w;
+        const std::unique_ptr<RawPartner> partner = partnerOf(w, port);
+        QVERIFY2(partner, "no partner connected to the window as its guest");
+        LogView* log = WindowProbe(*w).txtOutput();
+        const int linesBefore = log->lineCount();
+        // A megabyte of chat has the log owe the most it ever does.
+        QByteArray flood;
+        QByteArray sent;
+        for (int line = 0; sent.size() < 1024 * 1024; ++line) {
+            flood += '3' + chatPayload(line);
+            sent += chatPayload(line);
+        }
+        const QByteArray last("Flodare> sista raden");
+        const auto shownSoFar = [&] {
+            QString shown = floodLogLines(w.window).mid(linesBefore - StartLogLines).join(QString());
+            return shown.remove(u'3');
+        };
+        // The log owes its frames for 0.64 s: a test held up longer than that
+        // by a busy machine floods it again.
+        QByteArray allSent;
+        bool backlogged = false;
+        for (int attempt = 0; attempt < 5 && !backlogged; ++attempt) {
+            QVERIFY(partner->write(flood));
+            allSent += sent;
+            QTRY_VERIFY_WITH_TIMEOUT(shownSoFar().size() == allSent.size(), 30000);
+            backlogged = log->isBacklogged();
+        }
+        QVERIFY2(backlogged, "the log shows the next line at once: nothing would wait");
+
+        // The program's own event loop, which waits for events as a spin does not.
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (!WindowProbe(*w).state().connected)
+                loop.quit();
+        });
+        QElapsedTimer held;
+        timespec cpuBefore{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuBefore);
+        held.start();
+        QVERIFY(partner->write('3' + last));
+        ::shutdown(partner->fd, SHUT_WR);
+        check.start(5);
+        QTimer::singleShot(30'000, &loop, &QEventLoop::quit);
+        loop.exec();
+        timespec cpuAfter{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
+        const qint64 heldFor = held.elapsed();
+        const qint64 cpu = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1000 + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1'000'000;
+        QVERIFY2(!WindowProbe(*w).state().connected, "the end of the connection never came");
+        qInfo("the last line and the end waited %lld ms, and took %lld ms of the processors", heldFor, cpu);
+        // Waiting for the log costs nothing; a spin costs as much as the wait.
+        QVERIFY2(cpu * 4 < std::max<qint64>(heldFor, 100),
+                 qPrintable(QStringLiteral("%1 ms of the processors while the end waited %2 ms").arg(cpu).arg(heldFor)));
+
+        QTest::qWait(200);
+        QStringList logged = floodLogLines(w.window).mid(linesBefore - StartLogLines);
+        QCOMPARE(logged.count(QStringLiteral("Ej ansluten.")), 1);
+        QCOMPARE(logged.takeLast(), QStringLiteral("Ej ansluten."));
+        QCOMPARE(logged.takeLast(), QString::fromLatin1(last));
+        QString shown = logged.join(QString());
+        QVERIFY(shown.remove(u'3') == QString::fromLatin1(allSent));
+        expectResetAndListening(w.window, port);
     }
 
     void unbrokenChatLine_data()

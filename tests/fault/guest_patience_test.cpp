@@ -9,6 +9,7 @@
 // connect, a name server that never answers) run when the test may enter
 // network and mount namespaces (as root); they skip otherwise.
 #include "fault_fixture.h"
+#include "support/test_ports.h"
 #include "support/window_probe.h"
 
 #include <QAction>
@@ -31,9 +32,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 SilentHostPort = 24401;
-constexpr quint16 SpeakingHostPort = 24402;
-constexpr quint16 PrivatePort = 24410;
+constexpr quint16 SilentHostPort = TestPorts::GuestPatience.first;
+constexpr quint16 SpeakingHostPort = TestPorts::GuestPatience.first + 1;
+// In the test's own network.
+constexpr quint16 PrivatePort = TestPorts::GuestPatience.first + 2;
 // An address of the private loopback whose connects the firewall drops.
 const QString DroppingAddress = QStringLiteral("127.0.0.2");
 // A name only the private name server, which never answers, could know.

@@ -5,24 +5,37 @@
 // leaves, during the start-up intro. Whatever the order, the window listens
 // again after each of them and ends up as a window that lost its partner.
 #include "fault_fixture.h"
+#include "support/port_block.h"
 #include "support/window_probe.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace fault;
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint16 RestlessPort = 24400;
-constexpr quint16 LeavesBeforeTakenPort = 24403;
 constexpr int IntroFrames = 6;
 constexpr int Cycles = 60;
-// Far longer than a window takes to listen again after the intro, even with every core busy.
+// Far longer than a window takes to listen again after the intro, even with
+// every core busy, and far shorter than the patience with a partner that says
+// nothing: a partner whose leaving went unnoticed is not let go meanwhile.
 constexpr auto ListensAgainWithin = 20s;
+constexpr auto PatienceWithTheSilent = 10min;
+
+// Each seed's window and partners run in a process of their own, all at once.
+constexpr unsigned Seeds[] = {1, 2, 3, 4};
+constexpr const char* SeedVariable = "PLINTRA_RESTLESS_SEED";
+constexpr const char* PortVariable = "PLINTRA_RESTLESS_PORT";
 
 // When a partner leaves, counted from its connect.
 enum class Leaves { AtOnce, AfterFirstByte, AfterAWhile, AfterGreetingAndAWhile, WithASecondOne, SpeaksAtOnce };
@@ -99,8 +112,38 @@ int comeAndGo(quint16 port, unsigned seed, const std::atomic<bool>& stop)
 
 } // namespace
 
+// One seed's window and partners: the program run again by the test below.
+class OneSeedOfPartners : public QObject {
+    Q_OBJECT
+private slots:
+    void windowListensAgainAfterEachPartner()
+    {
+        const unsigned seed = qEnvironmentVariableIntValue(SeedVariable);
+        const auto port = quint16(qEnvironmentVariableIntValue(PortVariable));
+        WindowUnderTest w;
+        w.patience.firstByteWithin = PatienceWithTheSilent;
+        // The partners come from the start, while the start-up intro still plays.
+        w.open(port, 0.75, IntroFrames);
+        std::atomic<bool> stop{false};
+        std::atomic<int> stoppedAt{-2};
+        std::thread partners([&] { stoppedAt = comeAndGo(port, seed, stop); });
+        const bool finished = QTest::qWaitFor([&] { return stoppedAt != -2; }, 4 * 60 * 1000);
+        stop = true;
+        partners.join();
+        QVERIFY2(finished, "the partners did not get through their cycles");
+        QVERIFY2(stoppedAt < 0, qPrintable(QStringLiteral("the window stopped listening at cycle %1").arg(stoppedAt)));
+        expectResetAndListening(w.window, port, true);
+        // The last intro plays to its end: none is left half-way. (An intro that
+        // a nested one interrupted goes on for up to 255 frames after it.)
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).windowState().frames.empty(), 30000);
+    }
+};
+
 class RestlessPartnersTest : public QObject {
     Q_OBJECT
+
+    PortBlock ports{TestPorts::RestlessPartners};
+
 private slots:
     // A partner that has left, or spoken and left, by the time its request is
     // taken: its end still comes, after what it said, and not only when the
@@ -114,8 +157,9 @@ private slots:
     void partnerGoneBeforeItIsTaken()
     {
         QFETCH(QByteArray, said);
+        const quint16 port = ports.next();
         GameSocket socket(nullptr);
-        QVERIFY(socket.Listen(LeavesBeforeTakenPort));
+        QVERIFY(socket.Listen(port));
         QByteArray received;
         int ends = 0;
         connect(&socket, &GameSocket::connectionRequest, &socket, [&] {
@@ -128,7 +172,7 @@ private slots:
         connect(&socket, &GameSocket::closed, &socket, [&] { ++ends; });
         connect(&socket, &GameSocket::error, &socket, [&] { ++ends; });
         {
-            RawPartner partner(LeavesBeforeTakenPort);
+            RawPartner partner(port);
             QVERIFY(partner.connectedOk);
             QVERIFY(partner.write(said));
         }
@@ -138,34 +182,44 @@ private slots:
         QCOMPARE(ends, 1);
     }
 
-    void windowListensAgainAfterEachPartner_data()
-    {
-        QTest::addColumn<unsigned>("seed");
-        // Each seed is another order of the same kinds of leaving.
-        for (const unsigned seed : {1u, 2u, 3u, 4u})
-            QTest::addRow("seed %u", seed) << seed;
-    }
-
+    // Partners come and go at varied moments, each seed another order of the
+    // same kinds of leaving; after every one the window listens again.
     void windowListensAgainAfterEachPartner()
     {
-        QFETCH(unsigned, seed);
-        WindowUnderTest w;
-        // The partners come from the start, while the start-up intro still plays.
-        w.open(RestlessPort, 0.75, IntroFrames);
-        std::atomic<bool> stop{false};
-        std::atomic<int> stoppedAt{-2};
-        std::thread partners([&] { stoppedAt = comeAndGo(RestlessPort, seed, stop); });
-        const bool finished = QTest::qWaitFor([&] { return stoppedAt != -2; }, 5 * 60 * 1000);
-        stop = true;
-        partners.join();
-        QVERIFY2(finished, "the partners did not get through their cycles");
-        QVERIFY2(stoppedAt < 0, qPrintable(QStringLiteral("the window stopped listening at cycle %1").arg(stoppedAt)));
-        expectResetAndListening(w.window, RestlessPort, true);
-        // The last intro plays to its end: none is left half-way. (An intro that
-        // a nested one interrupted goes on for up to 255 frames after it.)
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w.window).windowState().frames.empty(), 30000);
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const unsigned seed : Seeds) {
+            auto run = std::make_unique<QProcess>();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(SeedVariable), QString::number(seed));
+            environment.insert(QString::fromLatin1(PortVariable), QString::number(ports.next()));
+            run->setProcessEnvironment(environment);
+            run->setProcessChannelMode(QProcess::MergedChannels);
+            run->start(QCoreApplication::applicationFilePath(), {});
+            QVERIFY(run->waitForStarted(10000));
+            runs.push_back(std::move(run));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            QProcess& run = *runs[i];
+            const bool ended = run.waitForFinished(5 * 60 * 1000);
+            if (!ended)
+                run.kill();
+            const QByteArray output = run.readAll();
+            const bool passed = ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+            QVERIFY2(passed, qPrintable(QStringLiteral("seed %1:\n%2").arg(Seeds[i]).arg(QString::fromLocal8Bit(output))));
+        }
     }
 };
 
-QTEST_MAIN(RestlessPartnersTest)
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet(SeedVariable)) {
+        OneSeedOfPartners one;
+        return QTest::qExec(&one, argc, argv);
+    }
+    RestlessPartnersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "restless_partners_test.moc"

@@ -51,6 +51,9 @@ inline constexpr PortRange DesktopWayland{"desktop_wayland", 24000, 24049};
 inline constexpr PortRange DesktopAttention{"desktop_attention", 24050, 24099};
 inline constexpr PortRange SettingsCopies{"settings_copies", 24500, 24519};
 inline constexpr PortRange WindowLogCopy{"window_log_copy", 24520, 24539};
+// Its ports are fixed in the test: 24401, 24402 and 24410.
+inline constexpr PortRange GuestPatience{"guest_patience_test", 24400, 24419};
+inline constexpr PortRange RestlessPartners{"restless_partners_test", 24420, 24439};
 
 // Benchmarks and fuzz targets
 inline constexpr PortRange NetHelloRoundtrip{"net_hello_roundtrip", 20900, 20999};
@@ -67,18 +70,16 @@ inline constexpr PortRange CopyBench{"copy_bench", 24550, 24559};
 inline constexpr PortRange FloodShareBench{"flood_share_bench", 24560, 24569};
 inline constexpr PortRange LargeSettingsBench{"large_settings_bench", 24570, 24579};
 
-// The router test's ports are used inside its sealed networks only; the
-// connection tests' range is shared by the guest-patience and restless-partner tests.
+// The router test's ports are used inside its sealed networks only.
 inline constexpr PortRange RouterReal{"router_real", 24200, 24299};
-inline constexpr PortRange Connection{"connection", 24400, 24499};
 
 inline constexpr std::array All{
     NetTwoWindows, NetRawPeer, NetPartnerText, NetSplitLine, WindowKeyboard, PartnerKilled,
     WindowFaults, Flood, SettingsPlaces, IntroSpecialFiles, DesktopScreenshot, WindowScreenSequence,
     WindowBoard, WindowMain, SettingsFile, QuietPartner, Storm, VanishedPartner, IntroPlay,
-    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
+    IntroClose, AboutWindow, DiscoveryAvahi, SupportPortBlock, DesktopWayland, DesktopAttention, SettingsCopies, WindowLogCopy, GuestPatience, RestlessPartners, NetHelloRoundtrip, FaultSoak, DesktopXBytes,
     StormBench, LogBench, DesktopClick, WindowBench, DiscoveryBench, IntroBench, WindowFuzz, CopyBench, FloodShareBench, LargeSettingsBench,
-    RouterReal, Connection,
+    RouterReal,
 };
 
 inline constexpr quint16 GamePort = 15233;

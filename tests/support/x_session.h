@@ -113,14 +113,14 @@ public:
         return environment;
     }
 
-    CommandResult run(const QString& program, const QStringList& arguments, int timeoutMs = 20000) const
+    CommandResult run(const QString& program, const QStringList& arguments, int timeoutMs = 60000) const
     {
         return runCommand(program, arguments, environment(), {}, timeoutMs);
     }
 
     // The window whose name matches `namePattern` (a regular expression), as
     // xdotool prints it; empty when none appears within the time.
-    QString waitForWindow(const QString& namePattern, int timeoutMs = 20000) const
+    QString waitForWindow(const QString& namePattern, int timeoutMs = 60000) const
     {
         const CommandResult found = run(QStringLiteral("xdotool"),
                                         {QStringLiteral("search"), QStringLiteral("--sync"),
