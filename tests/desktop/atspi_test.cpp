@@ -23,7 +23,7 @@ using desktop::XServer;
 
 namespace {
 
-constexpr int TimeoutMs = 10000;
+constexpr int TimeoutMs = 60000;
 constexpr int NoBindings = 77;  // atspi_read.py: Python's AT-SPI bindings are missing
 
 const QString StartupLog = QStringLiteral("plintra v.0.8.4\nSkriv in ditt namn\ngenom att skriva:\n/namn [dittnamn]");

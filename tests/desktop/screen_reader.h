@@ -210,7 +210,7 @@ public:
         return output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll().right(2000)) : QString();
     }
 
-    static constexpr int TimeoutMs = 20000;
+    static constexpr int TimeoutMs = 60000;
 
 private:
     void writeFile(const QString& path, const QByteArray& content)

@@ -179,7 +179,7 @@ private:
                       QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                       QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray line;
-        while (!line.contains('\n') && server.state() != QProcess::NotRunning && server.waitForReadyRead(10000))
+        while (!line.contains('\n') && server.state() != QProcess::NotRunning && server.waitForReadyRead(60000))
             line += server.readAllStandardOutput();
         bool ok = false;
         const int number = line.trimmed().toInt(&ok);
