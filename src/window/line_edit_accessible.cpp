@@ -7,7 +7,7 @@
 #include <algorithm>
 
 LineEditAccessible::LineEditAccessible(QLineEdit* field)
-    : QAccessibleWidget(field, QAccessible::EditableText)
+    : UnstyledTextAccessible(field, QAccessible::EditableText)
 {
 }
 
@@ -79,11 +79,6 @@ int LineEditAccessible::selectionCount() const
     return field()->hasSelectedText() ? 1 : 0;
 }
 
-void LineEditAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
-}
-
 void LineEditAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0)
@@ -146,15 +141,6 @@ int LineEditAccessible::offsetAtPoint(const QPoint& point) const
 void LineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     setSelection(0, startIndex, endIndex);
-}
-
-// One run over the whole text, with no attributes of its own.
-QString LineEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const
-{
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }
 
 void LineEditAccessible::deleteText(int startOffset, int endOffset)

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAccessibleWidget>
+#include "window/unstyled_text_accessible.h"
 
 class QLineEdit;
 
 // A one-line text field as a screen reader reads it. Qt's own gives each
 // character a text attribute run of no length, by which Orca cuts the last
 // character off what it says ("localhos"); here the whole text is one run.
-class LineEditAccessible : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
+class LineEditAccessible : public UnstyledTextAccessible,
                            public QAccessibleEditableTextInterface {
 public:
     explicit LineEditAccessible(QLineEdit* field);
@@ -24,7 +23,6 @@ public:
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
     void removeSelection(int selectionIndex) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
@@ -34,7 +32,6 @@ public:
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString& text) override;

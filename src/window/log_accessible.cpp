@@ -11,7 +11,7 @@
 #include <algorithm>
 
 LogAccessible::LogAccessible(LogView* log)
-    : QAccessibleWidget(log, QAccessible::EditableText)
+    : UnstyledTextAccessible(log, QAccessible::EditableText)
 {
 }
 
@@ -71,11 +71,6 @@ void LogAccessible::selection(int selectionIndex, int* startOffset, int* endOffs
 int LogAccessible::selectionCount() const
 {
     return log()->textCursor().hasSelection() ? 1 : 0;
-}
-
-void LogAccessible::addSelection(int startOffset, int endOffset)
-{
-    setSelection(0, startOffset, endOffset);
 }
 
 void LogAccessible::removeSelection(int selectionIndex)
@@ -141,12 +136,4 @@ void LogAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
     setSelection(0, startIndex, endIndex);
     log()->ensureCursorVisible();
-}
-
-QString LogAccessible::attributes(int offset, int* startOffset, int* endOffset) const
-{
-    Q_UNUSED(offset);
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }

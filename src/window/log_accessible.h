@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QAccessibleWidget>
+#include "window/unstyled_text_accessible.h"
 
 class LogView;
 
 // What a screen reader reads of the log: its lines as they came, a long line
 // as one line though the log holds it in several paragraphs.
-class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class LogAccessible : public UnstyledTextAccessible {
 public:
     explicit LogAccessible(LogView* log);
 
@@ -20,7 +20,6 @@ public:
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
     void removeSelection(int selectionIndex) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
@@ -30,7 +29,6 @@ public:
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     LogView* log() const;
