@@ -6,6 +6,7 @@
 // NUL, CR, LF, ESC and the byte 0x81. Skipped, with the reason, when the
 // stack cannot be started here.
 
+#include "support/accessibility_buses.h"
 #include "support/program_copy.h"
 #include "support/skip_program.h"
 
@@ -119,25 +120,10 @@ void AtspiTest::initTestCase()
     // accessibility bus puts its socket.
     environment = server->environment();
 
-    desktop::dieWithParent(sessionBus);
-    sessionBus.setProcessEnvironment(environment);
-    sessionBus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                 QStringLiteral("--print-address=1")});
-    QByteArray address;
-    while (!address.contains('\n') && sessionBus.waitForReadyRead(TimeoutMs))
-        address += sessionBus.readAllStandardOutput();
-    if (address.trimmed().isEmpty())
-        skipProgram(QStringLiteral("the D-Bus session bus did not start: ")
-                    + QString::fromLocal8Bit(sessionBus.readAllStandardError()));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address.trimmed()));
-
-    desktop::dieWithParent(accessibilityBus);
-    accessibilityBus.setProcessEnvironment(environment);
-    accessibilityBus.setProcessChannelMode(QProcess::MergedChannels);
-    accessibilityBus.start(launcher, {QStringLiteral("--launch-immediately")});
-    if (!accessibilityBus.waitForStarted(TimeoutMs) || accessibilityBus.waitForFinished(1000))
-        skipProgram(QStringLiteral("at-spi-bus-launcher did not stay up: ")
-                    + QString::fromLocal8Bit(accessibilityBus.readAll()));
+    if (const QString failure = desktop::startAccessibilityBuses(sessionBus, accessibilityBus, environment,
+                                                                 busDaemon, launcher, TimeoutMs);
+        !failure.isEmpty())
+        skipProgram(failure);
 
     {
         QTcpServer probe;

@@ -6,6 +6,7 @@
 // null output, and Orca with a settings folder of its own. What Orca would
 // say is read from its debug file, line by line as it writes it.
 
+#include "support/accessibility_buses.h"
 #include "support/x_session.h"
 
 #include <QDeadlineTimer>
@@ -113,25 +114,10 @@ public:
         environment.remove(QStringLiteral("SPEECHD_ADDRESS"));
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
 
-        dieWithParent(sessionBus);
-        sessionBus.setProcessEnvironment(environment);
-        sessionBus.start(busDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                     QStringLiteral("--print-address=1")});
-        QByteArray address;
-        while (!address.contains('\n') && sessionBus.waitForReadyRead(TimeoutMs))
-            address += sessionBus.readAllStandardOutput();
-        if (address.trimmed().isEmpty())
-            return QStringLiteral("the D-Bus session bus did not start: ")
-                + QString::fromLocal8Bit(sessionBus.readAllStandardError());
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address.trimmed()));
-
-        dieWithParent(accessibilityBus);
-        accessibilityBus.setProcessEnvironment(environment);
-        accessibilityBus.setProcessChannelMode(QProcess::MergedChannels);
-        accessibilityBus.start(launcher, {QStringLiteral("--launch-immediately")});
-        if (!accessibilityBus.waitForStarted(TimeoutMs) || accessibilityBus.waitForFinished(1000))
-            return QStringLiteral("at-spi-bus-launcher did not stay up: ")
-                + QString::fromLocal8Bit(accessibilityBus.readAll());
+        if (const QString failure = startAccessibilityBuses(sessionBus, accessibilityBus, environment, busDaemon,
+                                                            launcher, TimeoutMs);
+            !failure.isEmpty())
+            return failure;
 
         debugFile.setFileName(home.filePath(QStringLiteral("orca-debug.txt")));
         // Where a developer wants the transcript of what was said, as it is said.
