@@ -13,6 +13,7 @@
 // Usage: router_bench [--runs N] [--rounds N]
 
 #include "sealed_network.h"
+#include "support/menu_clicker.h"
 #include "support/test_window.h"
 #include "support/wait_for.h"
 #include "support/window_probe.h"
@@ -66,59 +67,6 @@ int startupComparison(int runs)
     return startup.exitCode();
 }
 
-// Clicks the menu button every so often and times each click until the menu is about to show.
-class MenuClicker {
-public:
-    explicit MenuClicker(MainWindow& window)
-        : probe(window)
-    {
-        QObject::connect(probe.mnuMeny(), &QMenu::aboutToShow, &ticker, [this] {
-            if (!clickedAt.isValid())
-                return;
-            worstMs = std::max(worstMs, clickedAt.elapsed());
-            ++answered;
-            clickedAt.invalidate();
-            QTimer::singleShot(0, probe.mnuMeny(), &QMenu::hide);
-        });
-        ticker.setInterval(MenuClickEveryMs);
-        QObject::connect(&ticker, &QTimer::timeout, [this] { click(); });
-    }
-    void start()
-    {
-        ticker.start();
-        click();
-    }
-    void stop()
-    {
-        ticker.stop();
-        if (clickedAt.isValid())
-            worstMs = std::max(worstMs, clickedAt.elapsed());
-        clickedAt.invalidate();
-    }
-
-    qint64 worstMs = 0;
-    int answered = 0;
-
-private:
-    void click()
-    {
-        if (clickedAt.isValid())
-            return;
-        PictureBox* button = probe.pctMeny();
-        const QPointF inside(button->width() / 2.0, button->height() / 2.0);
-        const QPointF global = button->mapToGlobal(inside);
-        clickedAt.start();
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, inside, global, Qt::LeftButton,
-                                                             Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, inside, global,
-                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    }
-
-    WindowProbe probe;
-    QTimer ticker;
-    QElapsedTimer clickedAt;
-};
-
 int routerLineCount(MainWindow& window)
 {
     int count = 0;
@@ -146,7 +94,7 @@ Attempts attempts(MainWindow& window, int rounds, const QString& expectedStart)
     Attempts result;
     for (int round = 0; round < rounds; ++round) {
         const int before = routerLineCount(window);
-        MenuClicker menu(window);
+        MenuClicker menu(window, MenuClickEveryMs);
         QElapsedTimer clock;
         clock.start();
         internetItem(window)->setChecked(true);
@@ -202,7 +150,7 @@ int main(int argc, char* argv[])
     TestWindow window(GamePort);
     window.show();
     {
-        MenuClicker menu(*window);
+        MenuClicker menu(*window, MenuClickEveryMs);
         menu.start();
         waitFor([] { return false; }, 1000);
         menu.stop();

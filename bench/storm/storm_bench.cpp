@@ -20,6 +20,7 @@
 #include "support/port_block.h"
 #include "support/raw_partner.h"
 #include "support/resident_memory.h"
+#include "support/menu_clicker.h"
 #include "support/test_window.h"
 #include "support/wait_for.h"
 #include "support/window_probe.h"
@@ -69,58 +70,6 @@ struct GameWindow {
         window->show();
         waitFor([this] { return !WindowProbe(*window).tmrStart()->isActive(); }, WaitMs);
     }
-};
-
-// Clicks the menu button every so often and times each click until the menu is about to show.
-class MenuClicker {
-public:
-    explicit MenuClicker(MainWindow& window)
-        : probe(window)
-    {
-        QObject::connect(probe.mnuMeny(), &QMenu::aboutToShow, &ticker, [this] {
-            if (!clickedAt.isValid())
-                return;
-            worstMs = std::max(worstMs, clickedAt.elapsed());
-            ++answered;
-            clickedAt.invalidate();
-            QTimer::singleShot(0, probe.mnuMeny(), &QMenu::hide);
-        });
-        ticker.setInterval(MenuClickEveryMs);
-        QObject::connect(&ticker, &QTimer::timeout, [this] { click(); });
-    }
-    void start()
-    {
-        ticker.start();
-        click();
-    }
-    void stop()
-    {
-        ticker.stop();
-        if (clickedAt.isValid())  // a click the storm has left unanswered
-            worstMs = std::max(worstMs, clickedAt.elapsed());
-    }
-
-    qint64 worstMs = 0;
-    int answered = 0;
-
-private:
-    void click()
-    {
-        if (clickedAt.isValid())
-            return;  // the last click is still waiting
-        PictureBox* button = probe.pctMeny();
-        const QPointF inside(button->width() / 2.0, button->height() / 2.0);
-        const QPointF global = button->mapToGlobal(inside);
-        clickedAt.start();
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, inside, global, Qt::LeftButton,
-                                                             Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, inside, global,
-                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-    }
-
-    WindowProbe probe;
-    QTimer ticker;
-    QElapsedTimer clickedAt;
 };
 
 // A value against its aim and against its floor, the same work done in this run
@@ -219,7 +168,7 @@ StormResult pushStorm(quint16 port, const QByteArray& storm, char answer, qint64
 // The menu's answer time on a window with nothing to do.
 qint64 menuAtRest(MainWindow& window)
 {
-    MenuClicker menu(window);
+    MenuClicker menu(window, MenuClickEveryMs);
     menu.start();
     QTest::qWait(5 * MenuClickEveryMs + 50);
     menu.stop();
@@ -241,7 +190,7 @@ bool runStorm(const char* name, PortBlock& ports, const QByteArray& storm, char 
     const quint16 port = ports.next();
     GameWindow game(port);
     const qint64 menuFloor = menuAtRest(*game.window);
-    MenuClicker menu(*game.window);
+    MenuClicker menu(*game.window, MenuClickEveryMs);
     const StormResult result = pushStorm(port, storm, answer, answers,
                                          [&] { return WindowProbe(*game.window).state().connected; },
                                          [&](int) { return bytesNotYetHandled(*game.window) > 0; }, &menu);
