@@ -39,6 +39,23 @@ inline std::uint8_t stoneAlongRowZero(int frame, int x, int y)
     return frame > 0 && x == frame % BoardSize && y == 0 ? 1 : 0;
 }
 
+// Runs a program, its output on the test's own, for at most boundMs; true
+// when it ended by itself with code 0.
+inline bool runBounded(const QString& program, const QStringList& arguments, int boundMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(boundMs) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+// One firewall command, its words parted by single spaces.
+inline bool nftBounded(const QString& command, int boundMs)
+{
+    return runBounded(QStringLiteral("nft"), command.split(u' '), boundMs);
+}
+
 // The bound on waits for a partner process to start and connect or listen: a
 // machine with every core busy may take seconds to start one.
 inline constexpr int PeerStartMs = 30000;

@@ -45,18 +45,11 @@ bool inPrivateNetwork = false;
 QString whyNoPrivateNetwork;
 bool resolverHangs = false;
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
+constexpr int CommandMs = 10000;
 
 bool nft(const QString& command)
 {
-    return run(QStringLiteral("nft"), command.split(u' '));
+    return nftBounded(command, CommandMs);
 }
 
 bool bringLoopbackUp()

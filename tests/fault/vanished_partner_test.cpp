@@ -21,18 +21,11 @@ namespace {
 
 constexpr int IntroFrames = 2;
 
-bool run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
+constexpr int CommandMs = 60000;
 
 bool nft(const QString& command)
 {
-    return run(QStringLiteral("nft"), command.split(u' '));
+    return nftBounded(command, CommandMs);
 }
 
 // A network of this process's own, with only its loopback, up.
@@ -47,8 +40,9 @@ bool enterNetworkOfOwn()
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
     }
-    return run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
-                                      QStringLiteral("up")});
+    return runBounded(QStringLiteral("ip"),
+                      {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")},
+                      CommandMs);
 }
 
 } // namespace
