@@ -12,6 +12,7 @@
 #include "private_network.h"
 
 #include "window/main_window.h"
+#include "support/feature_bench.h"
 #include "support/port_block.h"
 
 #include <QApplication>
@@ -37,18 +38,6 @@ constexpr int ResolveTimeoutMs = 20000;
     std::exit(1);
 }
 
-int startupComparison(int runs)
-{
-    const QString here = QCoreApplication::applicationDirPath();
-    QProcess startup;
-    startup.setProcessChannelMode(QProcess::ForwardedChannels);
-    startup.start(here + QStringLiteral("/desktop_startup_bench"),
-                  {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--settle"), QStringLiteral("0.3"),
-                   here + QStringLiteral("/../plintra"), here + QStringLiteral("/../plintra_no_discovery")});
-    startup.waitForFinished(-1);
-    return startup.exitCode();
-}
-
 // Whether avahi-browse, running all along, has a resolved game on `port`
 // (any port: 0) as `wanted` says, within the time.
 bool waitFor(avahitest::Daemons& daemons, quint16 port, bool wanted, int timeoutMs)
@@ -64,13 +53,6 @@ bool waitFor(avahitest::Daemons& daemons, quint16 port, bool wanted, int timeout
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return false;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void listenToResolved(avahitest::Daemons& daemons, int rounds)
@@ -121,14 +103,7 @@ void busConnectTime(const char* setting, int rounds)
 
 int main(int argc, char* argv[])
 {
-    int runs = 30;
-    int rounds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (qstrcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--rounds") == 0)
-            rounds = std::clamp(std::atoi(argv[i + 1]), 1, 99);
-    }
+    const auto [runs, rounds] = runsAndRounds(argc, argv);
     if (const QString unavailable = avahitest::enterPrivateNetwork(); !unavailable.isEmpty())
         fail(QStringLiteral("no network of its own: ") + unavailable);
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -138,7 +113,7 @@ int main(int argc, char* argv[])
         fail(QStringLiteral("the system bus or Avahi does not start"));
     std::printf("With a system bus and Avahi running:\n");
     std::fflush(stdout);
-    if (startupComparison(runs) != 0)
+    if (startupComparison(runs, QStringLiteral("plintra_no_discovery")) != 0)
         fail(QStringLiteral("desktop_startup_bench failed"));
     listenToResolved(daemons, rounds);
     busConnectTime("running", 50);

@@ -13,6 +13,7 @@
 // Usage: router_bench [--runs N] [--rounds N]
 
 #include "sealed_network.h"
+#include "support/feature_bench.h"
 #include "support/menu_clicker.h"
 #include "support/test_window.h"
 #include "support/wait_for.h"
@@ -46,25 +47,6 @@ constexpr int MenuClickEveryMs = 50;
 {
     std::fprintf(stderr, "router_bench: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-int startupComparison(int runs)
-{
-    const QString here = QCoreApplication::applicationDirPath();
-    QProcess startup;
-    startup.setProcessChannelMode(QProcess::ForwardedChannels);
-    startup.start(here + QStringLiteral("/desktop_startup_bench"),
-                  {QStringLiteral("--runs"), QString::number(runs), QStringLiteral("--settle"), QStringLiteral("0.3"),
-                   here + QStringLiteral("/../plintra"), here + QStringLiteral("/../plintra_no_internet")});
-    startup.waitForFinished(-1);
-    return startup.exitCode();
 }
 
 int routerLineCount(MainWindow& window)
@@ -131,20 +113,13 @@ void report(const char* what, const Attempts& result, int rounds)
 
 int main(int argc, char* argv[])
 {
-    int runs = 30;
-    int rounds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (qstrcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--rounds") == 0)
-            rounds = std::clamp(std::atoi(argv[i + 1]), 1, 99);
-    }
+    const auto [runs, rounds] = runsAndRounds(argc, argv);
     QTemporaryDir folder(QStringLiteral("/tmp/plintra-router-bench-XXXXXX"));
     if (const QString why = enterSealedNetwork(QStringLiteral(PLINTRA_ROUTER_SCRIPT), folder.path()); !why.isEmpty())
         fail(why);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (startupComparison(runs) != 0)
+    if (startupComparison(runs, QStringLiteral("plintra_no_internet")) != 0)
         fail(QStringLiteral("desktop_startup_bench failed"));
 
     TestWindow window(GamePort);
