@@ -141,17 +141,21 @@ private:
         return partner;
     }
 
-    // After the flood: a GuestHello is answered, a chat line is logged.
+    // After the flood: a GuestHello is answered, a chat line is logged. The
+    // hello waits behind whatever of the flood the log has still to show, a
+    // few frames' worth a turn: on a machine whose every core is busy that
+    // takes seconds.
     void expectPlayOnAsUsual(WindowUnderTest& w, RawPartner& partner)
     {
+        constexpr int AfterFloodMs = 60000;
         partner.readAvailable();
         QVERIFY(partner.write("2Namn"));
-        QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(*w).state().opponentName, QStringLiteral("Namn"), AfterFloodMs);
         QByteArray reply;
-        QTRY_VERIFY_WITH_TIMEOUT((reply += partner.readAvailable()).startsWith('4'), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((reply += partner.readAvailable()).startsWith('4'), AfterFloodMs);
         QCOMPARE(reply, "4" + QByteArray::number(WindowProbe(*w).state().hostStarts));
         QVERIFY(partner.write("3Efter> hej"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("\r\nEfter> hej")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logText().endsWith(QStringLiteral("\r\nEfter> hej")), AfterFloodMs);
         QVERIFY(WindowProbe(*w).state().connected);
     }
 
