@@ -334,7 +334,7 @@ void RouterTest::shortLeasesAreRenewedBeforeTheyLapse()
         QVERIFY2(requests[i] - requests[i - 1] < 9s, qPrintable(QString::number((requests[i] - requests[i - 1]).count())));
     check(*window, false);
     QTRY_COMPARE_WITH_TIMEOUT(router.deletions(), 1, LineTimeoutMs);
-    QVERIFY(routerLines(*window).contains(GivenBackLine));
+    QTRY_VERIFY_WITH_TIMEOUT(routerLines(*window).contains(GivenBackLine), LineTimeoutMs);
 }
 
 void RouterTest::noRouterIsSaidWithinTheBoundWhileTheWindowAnswers()
