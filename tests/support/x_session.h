@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -84,7 +86,11 @@ public:
     {
         if (!writeCookie())
             return;
-        for (int attempt = 0; attempt < 3 && displayName.isEmpty(); ++attempt) {
+        // A server now and then never reports its display: it is ended and a
+        // new one started in a process of its own.
+        for (int attempt = 0; attempt < 4 && displayName.isEmpty(); ++attempt) {
+            if (attempt > 0)
+                ended.push_back(std::exchange(server, std::make_unique<QProcess>()));
             const QString display = start();
             if (!display.isEmpty() && isOurs(display))
                 displayName = display;
@@ -171,16 +177,16 @@ private:
 
     QString start()
     {
-        dieWithParent(server);
-        server.setProcessChannelMode(QProcess::SeparateChannels);
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.start(QStringLiteral("Xvfb"),
+        dieWithParent(*server);
+        server->setProcessChannelMode(QProcess::SeparateChannels);
+        server->setStandardErrorFile(QProcess::nullDevice());
+        server->start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-auth"), cookiePath(),
                       QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                       QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray line;
-        while (!line.contains('\n') && server.state() != QProcess::NotRunning && server.waitForReadyRead(60000))
-            line += server.readAllStandardOutput();
+        while (!line.contains('\n') && server->state() != QProcess::NotRunning && server->waitForReadyRead(20000))
+            line += server->readAllStandardOutput();
         bool ok = false;
         const int number = line.trimmed().toInt(&ok);
         return ok ? QStringLiteral(":%1").arg(number) : QString();
@@ -197,12 +203,14 @@ private:
         environment.insert(QStringLiteral("XAUTHORITY"), QProcess::nullDevice());
         const CommandResult without = runCommand(QStringLiteral("xdpyinfo"), {}, environment, {}, 10000);
         return with.finished && with.exitCode == 0 && without.finished && without.exitCode != 0
-            && server.state() == QProcess::Running;
+            && server->state() == QProcess::Running;
     }
 
-    void stop() { endProcess(server); }
+    void stop() { endProcess(*server); }
 
-    QProcess server;
+    std::unique_ptr<QProcess> server = std::make_unique<QProcess>();
+    // Servers of earlier attempts, kept until they have ended.
+    std::vector<std::unique_ptr<QProcess>> ended;
     QString displayName;
     QTemporaryDir runtimeFolder;
 };
